@@ -1,0 +1,217 @@
+#include "commands/commands.h"
+
+#include <array>
+#include <exception>
+#include <filesystem>
+#include <system_error>
+
+#include "files/files.h"
+#include "launch/launch.h"
+#include "media/media_server.h"
+#include "window_state/window_state.h"
+
+namespace orvena::commands {
+namespace {
+
+using R = Result<OrderedJson>;
+
+std::string str(const Json& a, const char* key) { return a.at(key).get<std::string>(); }
+std::vector<std::string> strs(const Json& a, const char* key) {
+  return a.at(key).get<std::vector<std::string>>();
+}
+
+template <class T>
+OrderedJson array_of(const std::vector<T>& items) {
+  OrderedJson out = OrderedJson::array();
+  for (const auto& i : items) out.push_back(files::to_json(i));
+  return out;
+}
+
+OrderedJson string_or_null(const std::optional<std::string>& s) {
+  return s ? OrderedJson(*s) : OrderedJson(nullptr);
+}
+
+template <class T>
+R lift(Result<T> r, OrderedJson (*to)(const T&)) {
+  if (!r) return r.error();
+  return to(*r);
+}
+
+constexpr ArgSpec kPathsRecursive[] = {{"paths", ArgType::StringArray}, {"recursive", ArgType::Boolean}};
+constexpr ArgSpec kPath[] = {{"path", ArgType::String}};
+constexpr ArgSpec kPathFallback[] = {{"path", ArgType::String}, {"fallback", ArgType::String}};
+constexpr ArgSpec kData[] = {{"data", ArgType::String}};
+constexpr ArgSpec kPaths[] = {{"paths", ArgType::StringArray}};
+constexpr ArgSpec kScreenshot[] = {{"base64Png", ArgType::String}, {"fileName", ArgType::String}};
+constexpr ArgSpec kThumb[] = {{"key", ArgType::String}, {"base64Jpeg", ArgType::String}};
+constexpr ArgSpec kEnabled[] = {{"enabled", ArgType::Boolean}};
+constexpr ArgSpec kMode[] = {{"mode", ArgType::String}};
+
+const std::array<Command, 18> kCommands{{
+    {"scan_videos", kPathsRecursive, RunsOn::WorkerPool,
+     [](const Json& a, HostState&) -> R {
+       auto r = files::scan_videos(strs(a, "paths"), a.at("recursive").get<bool>());
+       if (!r) return r.error();
+       return array_of(*r);
+     }},
+    {"list_siblings", kPath, RunsOn::EventLoop,
+     [](const Json& a, HostState&) -> R { return array_of(files::list_siblings(str(a, "path"))); }},
+    {"find_subtitles", kPath, RunsOn::EventLoop,
+     [](const Json& a, HostState&) -> R { return array_of(files::find_subtitles(str(a, "path"))); }},
+    {"read_subtitle", kPathFallback, RunsOn::EventLoop,
+     [](const Json& a, HostState&) -> R {
+       auto r = files::read_subtitle(str(a, "path"), str(a, "fallback"));
+       if (!r) return r.error();
+       return OrderedJson(std::move(*r));
+     }},
+    {"load_state", {}, RunsOn::EventLoop,
+     [](const Json&, HostState&) -> R {
+       auto r = files::load_state();
+       if (!r) return r.error();
+       return string_or_null(*r);
+     }},
+    {"save_state", kData, RunsOn::EventLoop,
+     [](const Json& a, HostState&) -> R {
+       auto r = files::save_state(str(a, "data"));
+       if (!r) return r.error();
+       return OrderedJson(nullptr);
+     }},
+    {"find_removed", kPaths, RunsOn::EventLoop,
+     [](const Json& a, HostState&) -> R { return OrderedJson(files::find_removed(strs(a, "paths"))); }},
+    {"save_screenshot", kScreenshot, RunsOn::EventLoop,
+     [](const Json& a, HostState&) -> R {
+       auto r = files::save_screenshot(str(a, "base64Png"), str(a, "fileName"));
+       if (!r) return r.error();
+       return OrderedJson(*r);
+     }},
+    {"save_thumb", kThumb, RunsOn::EventLoop,
+     [](const Json& a, HostState&) -> R {
+       auto r = files::save_thumb(str(a, "key"), str(a, "base64Jpeg"));
+       if (!r) return r.error();
+       return OrderedJson(*r);
+     }},
+    {"get_video_dir", {}, RunsOn::EventLoop,
+     [](const Json&, HostState&) -> R { return string_or_null(files::get_video_dir()); }},
+    {"reveal_in_explorer", kPath, RunsOn::EventLoop,
+     [](const Json& a, HostState&) -> R {
+       auto r = files::reveal_in_explorer(str(a, "path"));
+       if (!r) return r.error();
+       return OrderedJson(nullptr);
+     }},
+    {"open_with_default", kPath, RunsOn::EventLoop,
+     [](const Json& a, HostState&) -> R {
+       auto r = files::open_with_default(str(a, "path"));
+       if (!r) return r.error();
+       return OrderedJson(nullptr);
+     }},
+    {"is_dir", kPath, RunsOn::EventLoop,
+     [](const Json& a, HostState&) -> R { return OrderedJson(is_dir(str(a, "path"))); }},
+    {"set_window_tracking", kEnabled, RunsOn::EventLoop,
+     [](const Json& a, HostState& s) -> R {
+       if (s.tracker) window_state::set_window_tracking(*s.tracker, a.at("enabled").get<bool>());
+       return OrderedJson(nullptr);
+     }},
+    {"set_start_mode", kMode, RunsOn::EventLoop,
+     [](const Json& a, HostState&) -> R {
+       window_state::set_start_mode(str(a, "mode"));
+       return OrderedJson(nullptr);
+     }},
+    {"app_ready", {}, RunsOn::EventLoop,
+     [](const Json&, HostState& s) -> R {
+       // Exactly one of app_ready and the fallback timer wins this swap.
+       if (s.ready && !s.ready->exchange(true) && s.show_main_window) s.show_main_window();
+       return OrderedJson(nullptr);
+     }},
+    {"get_launch_args", {}, RunsOn::EventLoop,
+     [](const Json&, HostState&) -> R { return OrderedJson(launch::get_launch_args()); }},
+    {"register_media", kPath, RunsOn::EventLoop,
+     [](const Json& a, HostState& s) -> R {
+       if (!s.media) return OrderedJson(nullptr);
+       return string_or_null(s.media->register_media(str(a, "path")));
+     }},
+}};
+
+const char* type_name(ArgType t) {
+  switch (t) {
+    case ArgType::String: return "a string";
+    case ArgType::Boolean: return "a boolean";
+    case ArgType::StringArray: return "an array of strings";
+  }
+  return "?";
+}
+
+bool matches(const Json& v, ArgType t) {
+  switch (t) {
+    case ArgType::String: return v.is_string();
+    case ArgType::Boolean: return v.is_boolean();
+    case ArgType::StringArray:
+      if (!v.is_array()) return false;
+      for (const auto& e : v) {
+        if (!e.is_string()) return false;
+      }
+      return true;
+  }
+  return false;
+}
+
+Result<std::string> run_command(const Command& cmd, const Json& args, HostState& state) {
+  try {
+    auto r = cmd.run(args, state);
+    if (!r) return r.error();
+    // Invalid UTF-8 cannot reach here: every text is sanitised where it is read.
+    return r->dump(-1, ' ', false, OrderedJson::error_handler_t::replace);
+  } catch (const std::exception& e) {
+    return make_error(std::string(cmd.name) + ": " + e.what());
+  }
+}
+
+}  // namespace
+
+std::span<const Command> command_table() { return kCommands; }
+
+const Command* find_command(std::string_view name) {
+  for (const auto& c : kCommands) {
+    if (c.name == name) return &c;
+  }
+  return nullptr;
+}
+
+std::optional<std::string> check_arguments(const Command& cmd, const Json& args) {
+  if (cmd.args.empty()) return std::nullopt;  // commands without arguments ignore the object
+  if (!args.is_object()) return std::string(cmd.name) + ": the arguments must be an object";
+  for (const auto& spec : cmd.args) {
+    auto it = args.find(spec.key);
+    if (it == args.end()) {
+      return std::string(cmd.name) + ": missing argument `" + std::string(spec.key) + "`";
+    }
+    if (!matches(*it, spec.type)) {
+      return std::string(cmd.name) + ": argument `" + std::string(spec.key) + "` must be " +
+             type_name(spec.type);
+    }
+  }
+  return std::nullopt;
+}
+
+bool handle(HostState& state, const std::string& name, const Json& args, Answer answer,
+            const Spawn& spawn) {
+  const Command* cmd = find_command(name);
+  if (!cmd) return false;
+  if (auto err = check_arguments(*cmd, args)) {
+    answer(make_error(*err));
+    return true;
+  }
+  if (cmd->runs_on == RunsOn::WorkerPool && spawn) {
+    spawn([cmd, args, &state, answer = std::move(answer)] { answer(run_command(*cmd, args, state)); });
+  } else {
+    answer(run_command(*cmd, args, state));
+  }
+  return true;
+}
+
+bool is_dir(const std::string& path) {
+  if (path.empty()) return false;
+  std::error_code ec;
+  return std::filesystem::is_directory(path, ec);
+}
+
+}  // namespace orvena::commands

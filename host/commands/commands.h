@@ -1,0 +1,66 @@
+#pragma once
+// The command handler: the eighteen names the page may call, their arguments and results.
+#include <atomic>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "common/result.h"
+
+namespace orvena::media {
+class MediaServer;
+}
+namespace orvena::window_state {
+class WinTracker;
+}
+
+namespace orvena::commands {
+
+using Json = nlohmann::json;
+using OrderedJson = nlohmann::ordered_json;
+
+// Long-lived host state the commands use. Owned by host/app.
+struct HostState {
+  std::atomic<bool>* ready = nullptr;                 // `Ready`
+  window_state::WinTracker* tracker = nullptr;        // `WinTracker`
+  media::MediaServer* media = nullptr;                // absent when the server did not start
+  std::function<void()> show_main_window;             // event-loop thread
+};
+
+enum class ArgType { String, Boolean, StringArray };
+struct ArgSpec {
+  std::string_view key;
+  ArgType type;
+};
+enum class RunsOn { EventLoop, WorkerPool };
+
+struct Command {
+  std::string_view name;
+  std::span<const ArgSpec> args;
+  RunsOn runs_on;
+  Result<OrderedJson> (*run)(const Json& args, HostState& state);
+};
+
+std::span<const Command> command_table();
+const Command* find_command(std::string_view name);  // exact, case-sensitive
+
+// nullopt when `args` matches the command's schema, else the rejection message (names the
+// command and the key).
+std::optional<std::string> check_arguments(const Command& cmd, const Json& args);
+
+// The one entry point. Returns false when `name` is not a command (the shell then rejects).
+// Otherwise answers exactly once through `answer`: compact JSON text, or the failure string.
+// Worker-pool commands are handed to `spawn` and answer from that thread.
+using Answer = std::function<void(Result<std::string>)>;
+using Spawn = std::function<void(std::function<void()>)>;
+bool handle(HostState& state, const std::string& name, const Json& args, Answer answer,
+            const Spawn& spawn);
+
+// Command `is_dir`.
+bool is_dir(const std::string& path);
+
+}  // namespace orvena::commands

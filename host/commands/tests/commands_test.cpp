@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "commands/commands.h"
+#include "window_state/window_state.h"
+
+using namespace orvena;
+using namespace orvena::commands;
+
+namespace {
+
+struct Outcome {
+  bool handled = false;
+  int answers = 0;
+  bool ok = false;
+  std::string text;
+};
+
+Outcome call(HostState& s, const std::string& name, const Json& args) {
+  Outcome o;
+  o.handled = handle(
+      s, name, args,
+      [&](Result<std::string> r) {
+        ++o.answers;
+        o.ok = r.ok();
+        o.text = r ? *r : r.error().message;
+      },
+      [](std::function<void()> f) { f(); });
+  return o;
+}
+
+}  // namespace
+
+TEST(Commands, TableHoldsTheEighteenNames) {
+  std::set<std::string_view> names;
+  for (const auto& c : command_table()) {
+    names.insert(c.name);
+    EXPECT_GE(c.name.size(), 6u);
+    EXPECT_LE(c.name.size(), 19u);
+  }
+  EXPECT_EQ(names.size(), 18u);
+  EXPECT_EQ(find_command("scan_videos")->runs_on, RunsOn::WorkerPool);
+}
+
+TEST(Commands, DispatchAndArgumentErrors) {
+  std::atomic<bool> ready{false};
+  window_state::WinTracker tracker;
+  HostState s{&ready, &tracker, nullptr, [] {}};
+  struct Case {
+    const char* name;
+    Json args;
+    bool handled;
+    bool ok;
+    const char* text;  // result JSON, or a fragment every rejection must contain
+  } cases[] = {
+      {"no_such_command", Json::object(), false, false, ""},
+      {"App_ready", Json::object(), false, false, ""},
+      {"app_ready ", Json::object(), false, false, ""},
+      {"set_window_tracking", {{"enabled", "true"}}, true, false, "set_window_tracking"},
+      {"set_window_tracking", Json::object(), true, false, "enabled"},
+      {"is_dir", {{"path", 5}}, true, false, "path"},
+      {"scan_videos", {{"paths", {"a", 1}}, {"recursive", true}}, true, false, "paths"},
+      {"scan_videos", {{"paths", Json::array()}}, true, false, "recursive"},
+      {"read_subtitle", {{"path", "x"}}, true, false, "fallback"},
+      {"is_dir", {{"path", ""}}, true, true, "false"},
+      {"is_dir", {{"path", "/no/such/folder"}}, true, true, "false"},
+      {"is_dir", {{"path", "/"}}, true, true, "true"},
+      {"set_window_tracking", {{"enabled", false}}, true, true, "null"},
+      {"app_ready", Json::object(), true, true, "null"},
+      {"register_media", {{"path", "/"}}, true, true, "null"},  // no server state
+  };
+  for (const auto& c : cases) {
+    Outcome o = call(s, c.name, c.args);
+    EXPECT_EQ(o.handled, c.handled) << c.name << " " << c.args.dump();
+    if (!c.handled) {
+      EXPECT_EQ(o.answers, 0);
+      continue;
+    }
+    EXPECT_EQ(o.answers, 1) << c.name;
+    EXPECT_EQ(o.ok, c.ok) << c.name << " " << o.text;
+    if (c.ok) {
+      EXPECT_EQ(o.text, c.text) << c.name;
+    } else {
+      EXPECT_NE(o.text.find(c.text), std::string::npos) << o.text;
+      EXPECT_NE(o.text.find(c.name), std::string::npos) << o.text;
+    }
+  }
+  EXPECT_FALSE(tracker.enabled.load());
+}
+
+TEST(Commands, IsDirFollowsLinksAndRejectsFiles) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("orvena-isdir-" + std::to_string(::getpid()));
+  fs::create_directories(dir / "sub");
+  std::ofstream(dir / "file.mp4") << "x";
+  fs::create_directory_symlink(dir / "sub", dir / "link");
+  EXPECT_TRUE(is_dir((dir / "sub").string()));
+  EXPECT_TRUE(is_dir((dir / "link").string()));
+  EXPECT_FALSE(is_dir((dir / "file.mp4").string()));
+  fs::remove_all(dir);
+}
+
+TEST(Commands, AppReadyShowsTheWindowOnce) {
+  std::atomic<bool> ready{false};
+  int shown = 0;
+  HostState s{&ready, nullptr, nullptr, [&] { ++shown; }};
+  for (int i = 0; i < 3; ++i) call(s, "app_ready", Json::object());
+  EXPECT_EQ(shown, 1);
+}

@@ -1,0 +1,47 @@
+#pragma once
+// File services behind the page's commands: scanning, subtitles, persistent files.
+// Every function may run on any thread; scan_videos runs on the worker pool.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "common/result.h"
+
+namespace orvena::files {
+
+struct VideoFile {
+  std::string path;
+  std::string name;
+  uint64_t size = 0;
+  uint64_t modified = 0;
+  std::string folder;
+};
+// Keys in the order path, name, size, modified, folder.
+nlohmann::ordered_json to_json(const VideoFile& v);
+
+struct SubtitleFile {
+  std::string path;
+  std::string name;
+};
+nlohmann::ordered_json to_json(const SubtitleFile& s);
+
+Result<std::vector<VideoFile>> scan_videos(const std::vector<std::string>& paths, bool recursive);
+std::vector<VideoFile> list_siblings(const std::string& path);
+std::vector<std::string> find_removed(const std::vector<std::string>& paths);
+std::optional<std::string> get_video_dir();
+
+std::vector<SubtitleFile> find_subtitles(const std::string& path);
+Result<std::string> read_subtitle(const std::string& path, const std::string& fallback);
+
+// nullopt when state.json does not exist.
+Result<std::optional<std::string>> load_state();
+Result<void> save_state(const std::string& data);
+Result<std::string> save_screenshot(const std::string& base64_png, const std::string& file_name);
+Result<std::string> save_thumb(const std::string& key, const std::string& base64_jpeg);
+Result<void> reveal_in_explorer(const std::string& path);
+Result<void> open_with_default(const std::string& path);
+
+}  // namespace orvena::files
