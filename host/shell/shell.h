@@ -69,6 +69,7 @@ class Reply {
   struct Impl;
   explicit Reply(std::shared_ptr<Impl> impl) : impl_(std::move(impl)) {}
   void resolve(const Json& value) const;
+  void resolve_json_text(const std::string& json_text) const;  // already compact JSON
   void reject(const std::string& message) const;
 
  private:

@@ -1,0 +1,26 @@
+#pragma once
+// The host: state shared with the handlers, the host setup and the show-once rule.
+#include <atomic>
+#include <memory>
+
+#include "commands/commands.h"
+#include "media/media_server.h"
+#include "shell/shell.h"
+#include "window_state/window_state.h"
+
+namespace orvena::app {
+
+struct Host {
+  std::atomic<bool> ready{false};  // `Ready`: the start-up sequence has shown the window
+  window_state::WinTracker tracker;
+  std::unique_ptr<media::MediaServer> media;
+  commands::HostState commands;
+};
+
+// Event-loop thread: show, unminimise and focus `main`; each step's failure is ignored.
+void show_main_window();
+
+// The handlers the shell calls. `host` lives until the process ends.
+shell::Handlers make_handlers(Host& host);
+
+}  // namespace orvena::app

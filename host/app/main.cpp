@@ -1,0 +1,38 @@
+#include <cstdio>
+
+#include "app/app_definition.h"
+#include "app/embedded_files.h"
+#include "app/host.h"
+#include "launch/launch.h"
+
+namespace orvena::app {
+
+const shell::EmbeddedFile* find_embedded_file(std::string_view path) {
+  for (const auto& f : embedded_files()) {
+    if (f.path == path) return &f;
+  }
+  return nullptr;
+}
+
+shell::AppDefinition app_definition() {
+  shell::AppDefinition d;
+  d.app_id = "com.quillmark.orvena-player";
+  d.product_name = kProductName;
+  d.version = kVersion;
+  d.start_page = "/index.html";
+  d.content_security_policy = kContentSecurityPolicy;
+  d.find_file = find_embedded_file;
+  return d;
+}
+
+}  // namespace orvena::app
+
+int main(int argc, char** argv) {
+  using namespace orvena;
+  launch::set_own_arguments(argc, argv);
+  static app::Host host;  // lives past main: detached threads may still touch it at exit
+  static const shell::AppDefinition definition = app::app_definition();
+  int rc = shell::run(argc, argv, definition, app::make_handlers(host));
+  if (rc != 0) std::fprintf(stderr, "failed to start Orvena\n");
+  return rc;
+}

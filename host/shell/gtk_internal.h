@@ -1,0 +1,75 @@
+#pragma once
+// Internals shared by the GTK shell's files. Event-loop thread only unless noted.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <memory>
+#include <string>
+
+#include "shell/shell.h"
+
+namespace orvena::shell::gtk {
+
+class GtkMainWindow;
+
+struct ShellState {
+  const AppDefinition* app = nullptr;
+  Handlers handlers;
+  GtkApplication* gapp = nullptr;
+  GtkWindow* window = nullptr;
+  WebKitWebView* view = nullptr;
+  std::unique_ptr<GtkMainWindow> main;
+  bool automation = false;
+};
+
+// The one instance, created by run() and alive until the process ends.
+ShellState& state();
+
+// The window `main` as the host sees it (physical pixels) plus the page's window operations.
+class GtkMainWindow final : public Window {
+ public:
+  explicit GtkMainWindow(GtkWindow* w);
+  void show() override;
+  void hide() override;
+  void minimize() override;
+  void unminimize() override;
+  void focus() override;
+  void maximize() override;
+  void unmaximize() override;
+  void center() override;
+  void set_client_size(Size physical) override;
+  void set_outer_position(Point physical) override;
+  std::optional<bool> is_fullscreen() override;
+  std::optional<bool> is_minimized() override;
+  std::optional<bool> is_maximized() override;
+  std::optional<Size> client_size() override;
+  std::optional<Point> outer_position() override;
+  std::optional<std::vector<Monitor>> monitors() override;
+
+  int scale() const;
+  GdkWindowState flags() const { return flags_; }
+  void on_state_event(GdkEventWindowState* e) { flags_ = e->new_window_state; }
+  void remember_press(GdkEventButton* e);
+  void begin_move_drag();
+  bool always_on_top() const { return above_; }
+  void set_always_on_top(bool on);
+
+ private:
+  GtkWindow* w_;
+  GdkWindowState flags_ = GdkWindowState(0);
+  bool above_ = false;
+  struct Press {
+    guint button = 0;
+    gint x_root = 0, y_root = 0;
+    guint32 time = 0;
+  } press_;
+};
+
+// Page-facing shell operations ("shell:" names). Answers through reply.
+void handle_shell_operation(const std::string& name, const Json& args, const Reply& reply);
+void open_file_dialog(const Json& args, const Reply& reply);
+void save_file_dialog(const Json& args, const Reply& reply);
+void message_dialog(const Json& args, const Reply& reply);
+void install_drag_and_drop(GtkWidget* view);
+
+}  // namespace orvena::shell::gtk

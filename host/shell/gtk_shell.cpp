@@ -1,0 +1,447 @@
+// The GTK 3 + WebKitGTK implementation of the web-view shell: application lifecycle and
+// single instance, the window and its web view, the page's schemes and the call transport.
+#include <gio/gio.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "shell/bridge_script.h"
+#include "shell/gtk_internal.h"
+#include "shell/gtk_ptr.h"
+#include "shell/page_scheme.h"
+
+namespace orvena::shell {
+
+using gtk::GObjectPtr;
+using gtk::ShellState;
+
+namespace gtk {
+ShellState& state() {
+  static ShellState* s = new ShellState();  // never destroyed: worker threads may outlive main
+  return *s;
+}
+}  // namespace gtk
+
+// ---- Reply ---------------------------------------------------------------------------------
+
+struct Reply::Impl {
+  WebKitScriptMessageReply* reply = nullptr;
+  JSCContext* context = nullptr;
+  std::atomic<bool> answered{false};
+
+  void answer(bool ok, std::string text) {
+    if (answered.exchange(true)) return;
+    WebKitScriptMessageReply* r = reply;
+    JSCContext* c = context;
+    dispatch([r, c, ok, text = std::move(text)] {
+      if (ok) {
+        GObjectPtr<JSCValue> v(jsc_value_new_string(c, text.c_str()));
+        webkit_script_message_reply_return_value(r, v.get());
+      } else {
+        webkit_script_message_reply_return_error_message(r, text.c_str());
+      }
+      webkit_script_message_reply_unref(r);
+      g_object_unref(c);
+    });
+  }
+  ~Impl() { answer(false, "the host did not answer"); }
+};
+
+namespace {
+
+constexpr const char* kPageScheme = "orvena";
+constexpr const char* kFileScheme = "orvena-file";
+
+// ---- threads -------------------------------------------------------------------------------
+
+gboolean run_dispatched(gpointer data) {
+  std::unique_ptr<std::function<void()>> fn(static_cast<std::function<void()>*>(data));
+  (*fn)();
+  return G_SOURCE_REMOVE;
+}
+
+GThreadPool* worker_pool() {
+  static GThreadPool* pool = [] {
+    return g_thread_pool_new(
+        [](gpointer data, gpointer) {
+          std::unique_ptr<std::function<void()>> fn(static_cast<std::function<void()>*>(data));
+          (*fn)();
+        },
+        nullptr, 4, FALSE, nullptr);
+  }();
+  return pool;
+}
+
+// ---- schemes -------------------------------------------------------------------------------
+
+void finish_with(WebKitURISchemeRequest* request, const PageResponse& r) {
+  GBytes* bytes = g_bytes_new(r.body.data(), r.body.size());
+  GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
+  g_bytes_unref(bytes);
+  GObjectPtr<WebKitURISchemeResponse> response(
+      webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(r.body.size())));
+  webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(r.status), nullptr);
+  webkit_uri_scheme_response_set_content_type(response.get(), r.mime_type.c_str());
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  for (const auto& [k, v] : r.headers) soup_message_headers_append(headers, k.c_str(), v.c_str());
+  webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes ownership
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+void on_page_scheme(WebKitURISchemeRequest* request, gpointer) {
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  finish_with(request, page_response(*gtk::state().app, path ? path : "/"));
+}
+
+// orvena-file://localhost/<percent-encoded absolute path>: any local file, for thumbnails and
+// other images. Video cannot play from a custom scheme in this engine; the media server serves it.
+void on_file_scheme(WebKitURISchemeRequest* request, gpointer) {
+  std::string uri = webkit_uri_scheme_request_get_uri(request);
+  std::string file_uri = "file://" + uri.substr(std::strlen(kFileScheme) + 3);
+  gtk::GErrorPtr err;
+  GError* raw = nullptr;
+  gtk::GtkString path(g_filename_from_uri(file_uri.c_str(), nullptr, &raw));
+  err.reset(raw);
+  if (!path) {
+    GError* e = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_INVALID_ARGUMENT, "not a local file address");
+    webkit_uri_scheme_request_finish_error(request, e);
+    g_error_free(e);
+    return;
+  }
+  GObjectPtr<GFile> file(g_file_new_for_path(path.get()));
+  raw = nullptr;
+  GObjectPtr<GFileInputStream> in(g_file_read(file.get(), nullptr, &raw));
+  err.reset(raw);
+  if (!in) {
+    webkit_uri_scheme_request_finish_error(request, err.get());
+    return;
+  }
+  goffset size = -1;
+  GObjectPtr<GFileInfo> info(
+      g_file_input_stream_query_info(in.get(), G_FILE_ATTRIBUTE_STANDARD_SIZE, nullptr, nullptr));
+  if (info) size = g_file_info_get_size(info.get());
+  gboolean uncertain = FALSE;
+  gtk::GtkString type(g_content_type_guess(path.get(), nullptr, 0, &uncertain));
+  gtk::GtkString mime(type ? g_content_type_get_mime_type(type.get()) : nullptr);
+  GObjectPtr<WebKitURISchemeResponse> response(
+      webkit_uri_scheme_response_new(G_INPUT_STREAM(in.get()), size));
+  webkit_uri_scheme_response_set_content_type(response.get(),
+                                              mime ? mime.get() : "application/octet-stream");
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Access-Control-Allow-Origin", "*");
+  webkit_uri_scheme_response_set_http_headers(response.get(), headers);
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+// ---- calls ---------------------------------------------------------------------------------
+
+gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,
+                           WebKitScriptMessageReply* message_reply, gpointer) {
+  auto impl = std::make_shared<Reply::Impl>();
+  impl->reply = webkit_script_message_reply_ref(message_reply);
+  impl->context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)));
+  Reply reply(impl);
+
+  Json call;
+  if (jsc_value_is_string(value)) {
+    gtk::GtkString text(jsc_value_to_string(value));
+    call = Json::parse(text.get(), nullptr, false);
+  }
+  if (call.is_discarded() || !call.is_object() || !call.contains("command") ||
+      !call["command"].is_string()) {
+    reply.reject("malformed call");
+    return TRUE;
+  }
+  std::string name = call["command"].get<std::string>();
+  Json args = call.contains("args") ? call["args"] : Json::object();
+  if (name.rfind("shell:", 0) == 0) {
+    gtk::handle_shell_operation(name, args, reply);
+    return TRUE;
+  }
+  auto& h = gtk::state().handlers;
+  if (!h.command || !h.command(name, args, reply)) reply.reject("unknown command `" + name + "`");
+  return TRUE;
+}
+
+// ---- window --------------------------------------------------------------------------------
+
+std::string preferred_language() {
+  // WebKit derives navigator.language from the locale; "C" would break Intl collation.
+  const char* const* names = g_get_language_names();
+  for (int i = 0; names && names[i]; ++i) {
+    std::string n = names[i];
+    if (n == "C" || n == "POSIX" || n.find('.') != std::string::npos ||
+        n.find('@') != std::string::npos)
+      continue;
+    for (auto& c : n) {
+      if (c == '_') c = '-';
+    }
+    return n;
+  }
+  return "en-US";
+}
+
+WebKitWebContext* make_context(const AppDefinition& app, bool automation) {
+  std::string data = std::string(g_get_user_data_dir()) + "/" + app.app_id + "/webview";
+  std::string cache = std::string(g_get_user_cache_dir()) + "/" + app.app_id + "/webview";
+  GObjectPtr<WebKitWebsiteDataManager> manager(webkit_website_data_manager_new(
+      "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
+  WebKitWebContext* ctx = webkit_web_context_new_with_website_data_manager(manager.get());
+  webkit_web_context_set_cache_model(ctx, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  std::string lang = preferred_language();
+  const char* langs[] = {lang.c_str(), nullptr};
+  webkit_web_context_set_preferred_languages(ctx, langs);
+
+  webkit_web_context_register_uri_scheme(ctx, kPageScheme, on_page_scheme, nullptr, nullptr);
+  webkit_web_context_register_uri_scheme(ctx, kFileScheme, on_file_scheme, nullptr, nullptr);
+  WebKitSecurityManager* sm = webkit_web_context_get_security_manager(ctx);
+  for (const char* s : {kPageScheme, kFileScheme}) {
+    webkit_security_manager_register_uri_scheme_as_secure(sm, s);
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(sm, s);
+  }
+
+  if (automation) {
+    webkit_web_context_set_automation_allowed(ctx, TRUE);
+    g_signal_connect(ctx, "automation-started",
+                     G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer) {
+                       WebKitApplicationInfo* info = webkit_application_info_new();
+                       webkit_application_info_set_name(info, gtk::state().app->product_name.c_str());
+                       webkit_application_info_set_version(info, 1, 1, 0);
+                       webkit_automation_session_set_application_info(session, info);
+                       webkit_application_info_unref(info);
+                       g_signal_connect(session, "create-web-view",
+                                        G_CALLBACK(+[](WebKitAutomationSession*, gpointer) {
+                                          return gtk::state().view;
+                                        }),
+                                        nullptr);
+                     }),
+                     nullptr);
+  }
+  return ctx;
+}
+
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                          WebKitPolicyDecisionType type, gpointer) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  std::string prefix = std::string(kPageScheme) + "://";
+  // The page never leaves its own origin; automation may open about:blank.
+  if (uri && (std::strncmp(uri, prefix.c_str(), prefix.size()) == 0 ||
+              (gtk::state().automation && std::strcmp(uri, "about:blank") == 0))) {
+    return FALSE;
+  }
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+gboolean on_permission(WebKitWebView*, WebKitPermissionRequest* request, gpointer) {
+  if (WEBKIT_IS_CLIPBOARD_PERMISSION_REQUEST(request)) {
+    webkit_permission_request_allow(request);
+  } else {
+    webkit_permission_request_deny(request);
+  }
+  return TRUE;
+}
+
+void emit_window_event(WindowEvent e) {
+  auto& s = gtk::state();
+  if (s.main && s.handlers.window_event) s.handlers.window_event(*s.main, e);
+}
+
+gboolean on_configure(GtkWidget*, GdkEventConfigure* ev, gpointer) {
+  static int last_w = -1, last_h = -1, last_x = INT32_MIN, last_y = INT32_MIN;
+  bool resized = ev->width != last_w || ev->height != last_h;
+  bool moved = ev->x != last_x || ev->y != last_y;
+  last_w = ev->width, last_h = ev->height, last_x = ev->x, last_y = ev->y;
+  if (resized) {
+    emit_window_event(WindowEvent::Resized);
+    emit("window-resized", {{"width", ev->width}, {"height", ev->height}});
+  }
+  if (moved) {
+    emit_window_event(WindowEvent::Moved);
+    emit("window-moved", {{"x", ev->x}, {"y", ev->y}});
+  }
+  return FALSE;
+}
+
+void create_main_window(GtkApplication* gapp) {
+  auto& s = gtk::state();
+  const AppDefinition& app = *s.app;
+  WebKitWebContext* ctx = make_context(app, s.automation);
+
+  WebKitUserContentManager* ucm = webkit_user_content_manager_new();
+  WebKitUserScript* script = webkit_user_script_new(
+      kBridgeScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+      nullptr, nullptr);
+  webkit_user_content_manager_add_script(ucm, script);
+  webkit_user_script_unref(script);
+  g_signal_connect(ucm, "script-message-with-reply-received::orvena", G_CALLBACK(on_script_message),
+                   nullptr);
+  webkit_user_content_manager_register_script_message_handler_with_reply(ucm, "orvena", nullptr);
+
+  WebKitSettings* settings = webkit_settings_new();
+  webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
+  webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+  webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+  webkit_settings_set_enable_write_console_messages_to_stdout(settings, s.automation);
+
+  GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", ctx,
+                                            "user-content-manager", ucm, "settings", settings,
+                                            "is-controlled-by-automation", s.automation, nullptr));
+  g_object_unref(settings);
+  g_object_unref(ucm);
+  g_object_unref(ctx);  // the view keeps the context alive
+  s.view = WEBKIT_WEB_VIEW(view);
+  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+  g_signal_connect(view, "permission-request", G_CALLBACK(on_permission), nullptr);
+  g_signal_connect(view, "create", G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*, gpointer)
+                                                  -> GtkWidget* { return nullptr; }),
+                   nullptr);
+  g_signal_connect(view, "button-press-event",
+                   G_CALLBACK(+[](GtkWidget*, GdkEventButton* e, gpointer) -> gboolean {
+                     if (gtk::state().main) gtk::state().main->remember_press(e);
+                     return FALSE;
+                   }),
+                   nullptr);
+  gtk::install_drag_and_drop(view);
+
+  GtkWidget* win = gtk_application_window_new(gapp);
+  s.window = GTK_WINDOW(win);
+  gtk_window_set_title(s.window, app.product_name.c_str());
+  gtk_window_set_decorated(s.window, FALSE);
+  gtk_window_set_default_size(s.window, app.width, app.height);
+  GdkGeometry geo{};
+  geo.min_width = app.min_width;
+  geo.min_height = app.min_height;
+  gtk_window_set_geometry_hints(s.window, nullptr, &geo, GDK_HINT_MIN_SIZE);
+  gtk_window_set_position(s.window, GTK_WIN_POS_CENTER);
+  if (const EmbeddedFile* icon = app.find_file ? app.find_file("/icon.png") : nullptr) {
+    std::string png = decompress(*icon);
+    GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new());
+    if (gdk_pixbuf_loader_write(loader.get(), reinterpret_cast<const guchar*>(png.data()), png.size(),
+                                nullptr) &&
+        gdk_pixbuf_loader_close(loader.get(), nullptr)) {
+      gtk_window_set_icon(s.window, gdk_pixbuf_loader_get_pixbuf(loader.get()));
+    }
+  }
+  gtk_container_add(GTK_CONTAINER(win), view);
+  gtk_widget_show(view);
+  s.main = std::make_unique<gtk::GtkMainWindow>(s.window);
+
+  g_signal_connect(win, "configure-event", G_CALLBACK(on_configure), nullptr);
+  g_signal_connect(win, "window-state-event",
+                   G_CALLBACK(+[](GtkWidget*, GdkEventWindowState* e, gpointer) -> gboolean {
+                     if (gtk::state().main) gtk::state().main->on_state_event(e);
+                     return FALSE;
+                   }),
+                   nullptr);
+  g_signal_connect(win, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer) -> gboolean {
+                     emit_window_event(WindowEvent::CloseRequested);
+                     return FALSE;
+                   }),
+                   nullptr);
+  g_signal_connect(win, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer) {
+                     auto& st = gtk::state();
+                     st.main.reset();
+                     st.window = nullptr;
+                     st.view = nullptr;
+                   }),
+                   nullptr);
+
+  std::string start = std::string(kPageScheme) + "://app" + app.start_page;
+  webkit_web_view_load_uri(s.view, start.c_str());
+
+  // Host setup once the event loop runs, with the window created and still hidden.
+  g_idle_add_full(G_PRIORITY_HIGH_IDLE,
+                  [](gpointer) -> gboolean {
+                    auto& st = gtk::state();
+                    if (st.handlers.setup) st.handlers.setup(st.main.get());
+                    return G_SOURCE_REMOVE;
+                  },
+                  nullptr, nullptr);
+}
+
+int on_command_line(GApplication* gapp, GApplicationCommandLine* cmdline, gpointer) {
+  auto& s = gtk::state();
+  if (!s.window && !g_application_command_line_get_is_remote(cmdline)) {
+    create_main_window(GTK_APPLICATION(gapp));
+    return 0;
+  }
+  gint argc = 0;
+  gchar** argv = g_application_command_line_get_arguments(cmdline, &argc);
+  std::vector<std::string> args;
+  for (int i = 0; i < argc; ++i) args.emplace_back(argv[i]);
+  g_strfreev(argv);
+  const char* cwd = g_application_command_line_get_cwd(cmdline);
+  if (s.handlers.second_launch) s.handlers.second_launch(args, cwd ? cwd : "");
+  return 0;
+}
+
+}  // namespace
+
+void Reply::resolve_json_text(const std::string& json_text) const { impl_->answer(true, json_text); }
+void Reply::resolve(const Json& value) const {
+  impl_->answer(true, value.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+void Reply::reject(const std::string& message) const { impl_->answer(false, message); }
+
+// ---- public --------------------------------------------------------------------------------
+
+void dispatch(std::function<void()> fn) {
+  g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, run_dispatched,
+                             new std::function<void()>(std::move(fn)), nullptr);
+}
+
+void run_task(std::function<void()> fn) {
+  g_thread_pool_push(worker_pool(), new std::function<void()>(std::move(fn)), nullptr);
+}
+
+void emit(const std::string& event, const Json& payload) {
+  std::string script = "window.__orvenaEmit&&window.__orvenaEmit(" + Json(event).dump() + "," +
+                       payload.dump(-1, ' ', false, Json::error_handler_t::replace) + ")";
+  dispatch([script = std::move(script)] {
+    if (auto* v = gtk::state().view) {
+      webkit_web_view_evaluate_javascript(v, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+                                          nullptr);
+    }
+  });
+}
+
+Window* main_window() { return gtk::state().main.get(); }
+
+int run(int argc, char** argv, const AppDefinition& app, Handlers handlers) {
+  if (!gtk_init_check(nullptr, nullptr)) {
+    std::fprintf(stderr, "cannot open the display\n");
+    return 1;
+  }
+  auto& s = gtk::state();
+  s.app = &app;
+  s.handlers = std::move(handlers);
+  s.automation = std::getenv("WEBKIT_INSPECTOR_SERVER") != nullptr;
+  g_set_prgname("orvena");
+  g_set_application_name(app.product_name.c_str());
+
+  // One instance per user session; without a session bus the program runs alone.
+  GApplicationFlags flags = G_APPLICATION_HANDLES_COMMAND_LINE;
+  s.gapp = gtk_application_new(app.app_id.c_str(), flags);
+  GError* err = nullptr;
+  if (!g_application_register(G_APPLICATION(s.gapp), nullptr, &err)) {
+    g_clear_error(&err);
+    g_object_unref(s.gapp);
+    s.gapp = gtk_application_new(app.app_id.c_str(),
+                                 GApplicationFlags(flags | G_APPLICATION_NON_UNIQUE));
+  }
+  g_signal_connect(s.gapp, "command-line", G_CALLBACK(on_command_line), nullptr);
+  int rc = g_application_run(G_APPLICATION(s.gapp), argc, argv);
+  return rc;
+}
+
+}  // namespace orvena::shell
