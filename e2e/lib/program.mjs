@@ -1,0 +1,136 @@
+// Starts the real program under WebKitWebDriver with a private HOME and drives its page.
+import { spawn, execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import net from 'node:net';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { Builder } from 'selenium-webdriver';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+export const ROOT = path.resolve(here, '../..');
+export const BINARY = process.env.ORVENA_BINARY ?? path.join(ROOT, 'build/orvena');
+
+export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+export async function freePort() {
+  return new Promise((resolve, reject) => {
+    const srv = net.createServer();
+    srv.listen(0, '127.0.0.1', () => {
+      const { port } = srv.address();
+      srv.close(() => resolve(port));
+    });
+    srv.on('error', reject);
+  });
+}
+
+async function waitForPort(port, ms = 10000) {
+  const end = Date.now() + ms;
+  while (Date.now() < end) {
+    const ok = await new Promise((resolve) => {
+      const s = net.connect(port, '127.0.0.1', () => {
+        s.end();
+        resolve(true);
+      });
+      s.on('error', () => resolve(false));
+    });
+    if (ok) return;
+    await sleep(50);
+  }
+  throw new Error(`nothing listens on ${port}`);
+}
+
+// A fresh user: its own HOME and XDG folders, Pictures and Videos included.
+export function makeHome() {
+  const home = fs.mkdtempSync(path.join(os.tmpdir(), 'orvena-e2e-'));
+  for (const d of ['.local/share', '.cache', '.config', 'Pictures', 'Videos']) {
+    fs.mkdirSync(path.join(home, d), { recursive: true });
+  }
+  fs.writeFileSync(
+    path.join(home, '.config/user-dirs.dirs'),
+    'XDG_PICTURES_DIR="$HOME/Pictures"\nXDG_VIDEOS_DIR="$HOME/Videos"\n',
+  );
+  return home;
+}
+
+export function homeEnv(home) {
+  return {
+    HOME: home,
+    XDG_DATA_HOME: path.join(home, '.local/share'),
+    XDG_CACHE_HOME: path.join(home, '.cache'),
+    XDG_CONFIG_HOME: path.join(home, '.config'),
+  };
+}
+
+export const dataFolder = (home) => path.join(home, '.local/share/com.quillmark.orvena-player');
+
+// Starts the program with `args`; resolves once WebDriver has its session.
+export async function launch({ home = makeHome(), args = [], env = {}, cwd } = {}) {
+  const port = await freePort();
+  const driverProcess = spawn('WebKitWebDriver', [`--port=${port}`], {
+    env: { ...process.env, ...homeEnv(home), ...env },
+    cwd: cwd ?? home,
+    stdio: ['ignore', 'ignore', process.env.E2E_VERBOSE ? 'inherit' : 'ignore'],
+  });
+  await waitForPort(port);
+  const driver = await new Builder()
+    .usingServer(`http://127.0.0.1:${port}`)
+    .withCapabilities({
+      browserName: 'Orvena',
+      'webkitgtk:browserOptions': { binary: BINARY, args },
+    })
+    .build();
+  await driver.manage().setTimeouts({ script: 60000 });
+  const program = {
+    driver,
+    home,
+    // Calls the host through the page's bridge; resolves {ok, value} or {ok:false, error}.
+    async call(command, args = {}) {
+      return driver.executeAsyncScript(
+        `const done = arguments[arguments.length - 1];
+         window.__orvena.invoke(arguments[0], arguments[1]).then(
+           (value) => done({ ok: true, value }),
+           (e) => done({ ok: false, error: String(e && e.message) }));`,
+        command,
+        args,
+      );
+    },
+    async invoke(command, args = {}) {
+      const r = await program.call(command, args);
+      if (!r.ok) throw new Error(`${command}: ${r.error}`);
+      return r.value;
+    },
+    async run(script, ...args) {
+      return driver.executeScript(script, ...args);
+    },
+    async waitFor(script, ms = 15000, ...args) {
+      const end = Date.now() + ms;
+      let last;
+      while (Date.now() < end) {
+        last = await driver.executeScript(script, ...args).catch((e) => e);
+        if (last && !(last instanceof Error)) return last;
+        await sleep(100);
+      }
+      throw new Error(`timed out waiting for: ${script} (last: ${last})`);
+    },
+    async quit() {
+      await driver.quit().catch(() => {});
+      driverProcess.kill();
+    },
+  };
+  return program;
+}
+
+// X11 windows named exactly `name`: all of them, or only the mapped ones.
+export function windowsNamed(name, { visibleOnly = false } = {}) {
+  try {
+    const out = execFileSync(
+      'xdotool',
+      ['search', ...(visibleOnly ? ['--onlyvisible'] : []), '--name', `^${name}$`],
+      { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] },
+    );
+    return out.split('\n').filter(Boolean);
+  } catch {
+    return [];
+  }
+}

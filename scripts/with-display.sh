@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Runs a command inside a private X server with a window manager and a D-Bus session, the
+# way the program meets a desktop. Used by the tests and benchmarks.
+set -euo pipefail
+if [ "${ORVENA_IN_DISPLAY:-}" = 1 ]; then exec "$@"; fi
+export ORVENA_IN_DISPLAY=1 NO_AT_BRIDGE=1
+exec xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" \
+  dbus-run-session -- bash -c 'openbox >/dev/null 2>&1 & wm=$!; sleep 0.3; "$@"; rc=$?; kill $wm 2>/dev/null; exit $rc' _ "$@"
