@@ -12,6 +12,7 @@ pkgs=(
   clang libclang-rt-14-dev
   xvfb xauth openbox dbus dbus-x11 at-spi2-core
   ffmpeg imagemagick x11-utils xdotool
+  nginx  # reference server for the media benchmark (bench_media), never the program's own
   nodejs npm
 )
 missing=()
@@ -30,8 +31,12 @@ if ((${#missing[@]})); then
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-if [ -f page/package-lock.json ]; then
-  if [ ! -d page/node_modules ] || [ page/package-lock.json -nt page/node_modules/.package-lock.json ]; then
-    (cd page && npm ci --no-audit --no-fund)
+# npm ci only when the lock file changed since the last install.
+for dir in page e2e; do
+  if [ -f "$dir/package-lock.json" ]; then
+    if [ ! -f "$dir/node_modules/.package-lock.json" ] || ! cmp -s "$dir/package-lock.json" "$dir/node_modules/.orvena-installed-lock"; then
+      (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error)
+      cp "$dir/package-lock.json" "$dir/node_modules/.orvena-installed-lock"
+    fi
   fi
-fi
+done
