@@ -6,29 +6,30 @@ test('starts hidden, shows once the page has painted, and answers page calls', a
   const started = Date.now();
   const launching = launch();
   // The window exists unmapped before the page has reported that it painted.
-  let sawHidden = false;
-  while (Date.now() - started < 8000) {
+  let hiddenAt = 0;
+  let shownAt = 0;
+  while (Date.now() - started < 30000) {
     const all = windowsNamed('Orvena');
     const shown = windowsNamed('Orvena', { visibleOnly: true });
-    if (all.length && !shown.length) sawHidden = true;
-    if (shown.length) break;
+    if (all.length && !shown.length && !hiddenAt) hiddenAt = Date.now();
+    if (shown.length) {
+      shownAt = Date.now();
+      break;
+    }
     await sleep(20);
   }
   const program = await launching;
   try {
-    assert.ok(sawHidden, 'the window was never seen hidden');
-    const info = await program.waitFor(
-      `return window.__orvena.invoke('shell:window').then(w => w.visible ? w : null)`.replace(
-        'return window',
-        'return window',
-      ),
-    ).catch(() => null);
+    assert.ok(hiddenAt, 'the window was never seen hidden');
+    assert.ok(shownAt, 'the window was never shown');
+    // The fallback would show it 8 s after setup; the page's app_ready comes well before.
+    assert.ok(shownAt - hiddenAt < 7000, `shown ${shownAt - hiddenAt} ms after creation`);
     const win = await program.invoke('shell:window');
     assert.equal(win.visible, true);
-    assert.ok(Date.now() - started < 7500, 'shown by the page, not by the 8 s fallback');
     assert.equal(win.width, 1280);
     assert.equal(win.height, 780);
-    void info;
+    // The page had rendered its first frame: the root holds content.
+    assert.ok(await program.run(`return document.getElementById('root').childElementCount > 0`));
 
     assert.equal(await program.invoke('is_dir', { path: '/' }), true);
     assert.equal(await program.invoke('is_dir', { path: '/no/such/dir' }), false);

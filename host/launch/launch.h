@@ -6,16 +6,19 @@
 
 namespace orvena::launch {
 
-// Remembers this process's own argument list (argv[0] first). Called once from main().
+// Remembers this process's own argument list (argv[0] first). Called once from main(),
+// before other threads start.
 void set_own_arguments(int argc, char** argv);
 
 // The filter applied to an argument list whose first element is the program's path:
 // "--" options and entries that do not exist (relative to this process's working directory)
-// are dropped; the rest stay as given. Arguments that are not valid UTF-8 are kept as text
-// with U+FFFD (they then name nothing and are dropped by the existence test).
+// are dropped; the rest stay as given (relative stays relative, duplicates stay). Arguments
+// that are not valid UTF-8 cannot be handed to the page as text and are skipped, as are
+// arguments holding a NUL byte. Never throws. Any thread.
 std::vector<std::string> filter_launch_args(const std::vector<std::string>& args);
 
-// Command: the filtered arguments of this process's own launch.
+// Command: the filtered arguments of this process's own launch, computed on every call.
+// Event-loop thread (any thread is safe).
 std::vector<std::string> get_launch_args();
 
 // Second-launch handler, event-loop thread. `show_main_window` brings the window forward;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <thread>
 
 #include "commands/commands.h"
 #include "window_state/window_state.h"
@@ -110,4 +111,20 @@ TEST(Commands, AppReadyShowsTheWindowOnce) {
   HostState s{&ready, nullptr, nullptr, [&] { ++shown; }};
   for (int i = 0; i < 3; ++i) call(s, "app_ready", Json::object());
   EXPECT_EQ(shown, 1);
+}
+
+TEST(Commands, AppReadyRacingTheFallbackShowsOnce) {
+  // The fallback timer and app_ready both try to claim `Ready`; only the winner shows.
+  for (int round = 0; round < 2000; ++round) {
+    std::atomic<bool> ready{false};
+    std::atomic<int> shown{0};
+    HostState s{&ready, nullptr, nullptr, [&] { ++shown; }};
+    std::thread fallback([&] {
+      if (!ready.exchange(true)) ++shown;
+    });
+    call(s, "app_ready", Json::object());
+    call(s, "app_ready", Json::object());
+    fallback.join();
+    ASSERT_EQ(shown.load(), 1) << "round " << round;
+  }
 }

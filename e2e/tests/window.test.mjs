@@ -1,0 +1,117 @@
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import { test } from 'node:test';
+import { BINARY, dataFolder, homeEnv, launch, makeHome, sleep } from '../lib/program.mjs';
+
+const windowJson = (home) => path.join(dataFolder(home), 'window.json');
+
+async function shown(program) {
+  return program.waitFor(`return window.__orvena.invoke('shell:window').then(w => w.visible && w)`);
+}
+
+async function settle(program, check, ms = 5000) {
+  const end = Date.now() + ms;
+  let w;
+  while (Date.now() < end) {
+    w = await program.invoke('shell:window');
+    if (check(w)) return w;
+    await sleep(100);
+  }
+  return w;
+}
+
+// Closes through the page's close operation and waits for the process to write and go.
+async function closeWindow(program) {
+  await program.call('shell:close').catch(() => {});
+  await sleep(800);
+  await program.quit();
+}
+
+test('the window reopens where it was left, and maximised when it was closed maximised', async () => {
+  const home = makeHome();
+  let p = await launch({ home });
+  await shown(p);
+  await p.invoke('shell:set_size', { width: 1000, height: 640 });
+  await p.invoke('shell:set_position', { x: 100, y: 120 });
+  await settle(p, (w) => w.width === 1000 && w.x === 100);
+  await sleep(700); // the flusher writes within 500 ms
+  assert.deepEqual(JSON.parse(fs.readFileSync(windowJson(home), 'utf8')), {
+    width: 1000, height: 640, x: 100, y: 120, maximized: false,
+  });
+  await closeWindow(p);
+
+  p = await launch({ home });
+  let w = await shown(p);
+  assert.deepEqual([w.width, w.height, w.x, w.y, w.maximized], [1000, 640, 100, 120, false]);
+  await p.invoke('shell:maximize');
+  await settle(p, (x) => x.maximized);
+  await closeWindow(p);
+  const saved = fs.readFileSync(windowJson(home), 'utf8');
+  assert.equal(saved, '{"width":1000,"height":640,"x":100,"y":120,"maximized":true}');
+
+  p = await launch({ home });
+  await shown(p);
+  w = await settle(p, (x) => x.maximized);
+  assert.equal(w.maximized, true);
+  await p.invoke('shell:unmaximize');
+  w = await settle(p, (x) => !x.maximized && x.width === 1000);
+  assert.deepEqual([w.width, w.height], [1000, 640]);
+  await p.quit();
+});
+
+test('start mode "maximized" opens the window maximised over the saved bounds', async () => {
+  const home = makeHome();
+  fs.mkdirSync(dataFolder(home), { recursive: true });
+  fs.writeFileSync(path.join(dataFolder(home), 'prefs.json'), '{"start_mode":"maximized"}');
+  fs.writeFileSync(windowJson(home), '{"width":900,"height":600,"x":50,"y":60,"maximized":false}');
+  const p = await launch({ home });
+  try {
+    await shown(p);
+    const w = await settle(p, (x) => x.maximized);
+    assert.equal(w.maximized, true);
+  } finally {
+    await p.quit();
+  }
+});
+
+test('a later launch hands its paths to the running window and exits at once', async () => {
+  const home = makeHome();
+  fs.writeFileSync(path.join(home, 'clip.mp4'), 'x');
+  const p = await launch({ home, cwd: home });
+  try {
+    await shown(p);
+    await p.run(`window.__opened = [];
+      window.__orvena.listen('open-paths', (paths) => window.__opened.push(paths));`);
+    await p.invoke('shell:minimize');
+    await settle(p, (w) => w.minimized);
+
+    const elsewhere = fs.mkdtempSync(path.join(home, 'other-'));
+    const second = (args) =>
+      new Promise((resolve) => {
+        const t0 = Date.now();
+        const child = spawn(BINARY, args, {
+          cwd: elsewhere,
+          env: { ...process.env, ...homeEnv(home), WEBKIT_INSPECTOR_SERVER: '' },
+          stdio: 'ignore',
+        });
+        child.on('exit', (code) => resolve({ code, ms: Date.now() - t0 }));
+      });
+    // Relative to the running instance's working directory (home), not the later launch's.
+    const r = await second(['clip.mp4', '--flag', 'missing.mp4']);
+    assert.equal(r.code, 0);
+    assert.ok(r.ms < 3000, `second launch took ${r.ms} ms`);
+    const opened = await p.waitFor(`return window.__opened.length && window.__opened`);
+    assert.deepEqual(opened, [['clip.mp4']]);
+    const w = await settle(p, (x) => !x.minimized && x.visible);
+    assert.equal(w.minimized, false);
+
+    const r2 = await second([]);
+    assert.equal(r2.code, 0);
+    await sleep(500);
+    assert.deepEqual(await p.run('return window.__opened'), [['clip.mp4']]);
+  } finally {
+    await p.quit();
+  }
+});
