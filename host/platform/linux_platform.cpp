@@ -1,15 +1,17 @@
-// Linux (XDG) implementation of the platform interface.
+// Linux (XDG, GIO) implementation of the platform interface.
 #include <fcntl.h>
 #include <gio/gio.h>
 #include <glib.h>
-#include <limits.h>
-#include <stdlib.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
-#include <system_error>
+#include <fstream>
+#include <memory>
+#include <vector>
 
 #include "common/text.h"
 #include "platform/platform.h"
@@ -19,58 +21,301 @@ namespace fs = std::filesystem;
 namespace orvena::platform {
 namespace {
 
-std::optional<fs::path> env_dir(const char* var, const char* fallback_below_home) {
+// GLib ownership helpers: every object and string from GLib is released by its owner.
+struct GFree {
+  void operator()(void* p) const { g_free(p); }
+};
+using GCharPtr = std::unique_ptr<char, GFree>;
+struct GUnref {
+  void operator()(gpointer p) const { g_object_unref(p); }
+};
+template <class T>
+using GObjectPtr = std::unique_ptr<T, GUnref>;
+struct GErrorFree {
+  void operator()(GError* e) const { g_error_free(e); }
+};
+using GErrorPtr = std::unique_ptr<GError, GErrorFree>;
+struct GVariantUnref {
+  void operator()(GVariant* v) const { g_variant_unref(v); }
+};
+
+std::string errno_text(int err) { return std::strerror(err); }
+
+// The home folder, read afresh each time (GLib's g_get_home_dir caches the first answer).
+std::optional<fs::path> home_folder() {
+  const char* home = std::getenv("HOME");
+  if (home && *home == '/') return fs::path(home);
+  long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buf(size > 0 ? static_cast<size_t>(size) : 16384);
+  passwd pw{};
+  passwd* found = nullptr;
+  if (getpwuid_r(geteuid(), &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_dir &&
+      *found->pw_dir == '/') {
+    return fs::path(found->pw_dir);
+  }
+  return std::nullopt;
+}
+
+// An XDG base folder: the variable when it holds an absolute path (relative values are invalid
+// and ignored), else the default below the home folder.
+std::optional<fs::path> xdg_base(const char* var, const char* below_home) {
   const char* v = std::getenv(var);
   if (v && *v == '/') return fs::path(v);
-  const char* home = std::getenv("HOME");
-  if (!home || !*home) home = g_get_home_dir();
-  if (!home || !*home) return std::nullopt;
-  return fs::path(home) / fallback_below_home;
+  auto home = home_folder();
+  if (!home) return std::nullopt;
+  return *home / below_home;
 }
 
-Result<fs::path> ensure_folder(std::optional<fs::path> base) {
-  if (!base) return make_error("the application data folder cannot be determined");
-  fs::path dir = *base / kAppIdentifier;
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  if (ec) return make_error(ec.message());
-  return dir;
-}
-
-std::optional<fs::path> special_dir(GUserDirectory which) {
-  // GLib caches the user directories; reload so that every call sees the current setting.
-  g_reload_user_special_dirs_cache();
-  const char* d = g_get_user_special_dir(which);
-  if (!d || !*d) return std::nullopt;
-  return fs::path(d);
-}
-
-}  // namespace
-
-Result<fs::path> data_folder() { return ensure_folder(env_dir("XDG_DATA_HOME", ".local/share")); }
-
-Result<fs::path> local_data_folder() { return ensure_folder(env_dir("XDG_CACHE_HOME", ".cache")); }
-
-std::optional<fs::path> pictures_folder() { return special_dir(G_USER_DIRECTORY_PICTURES); }
-
-std::optional<fs::path> videos_folder() { return special_dir(G_USER_DIRECTORY_VIDEOS); }
-
-Result<void> replace_file(const fs::path& tmp, const fs::path& target) {
-  if (::rename(tmp.c_str(), target.c_str()) != 0) return make_error(std::strerror(errno));
-  // The rename is only durable once the folder entry itself reaches the disk.
-  int dfd = ::open(target.parent_path().empty() ? "." : target.parent_path().c_str(),
-                   O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
+// mkdir -p. New folders get `mode` (before the umask); existing ones are left as they are.
+Result<void> make_folders(const fs::path& dir, mode_t mode) {
+  std::string path = dir.native();
+  if (path.empty()) return make_error("empty folder path");
+  for (size_t i = 1; i <= path.size(); ++i) {
+    if (i != path.size() && path[i] != '/') continue;
+    std::string prefix = path.substr(0, i);
+    if (::mkdir(prefix.c_str(), mode) == 0) continue;
+    int err = errno;
+    if (err == EEXIST) {
+      struct stat st {};
+      if (::stat(prefix.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
+      return make_error(errno_text(ENOTDIR));
+    }
+    return make_error(errno_text(err));
   }
   return {};
 }
 
+Result<fs::path> app_folder(std::optional<fs::path> base, const char* what) {
+  if (!base) return make_error(std::string("the ") + what + " folder cannot be determined");
+  fs::path dir = *base / kAppIdentifier;
+  // The XDG base-directory rules ask for private folders when the program creates them.
+  auto made = make_folders(dir, 0700);
+  if (!made) return made.error();
+  return dir;
+}
+
+// One value of user-dirs.dirs: "$HOME/rest" or "/absolute", in double quotes, shell-escaped.
+std::optional<fs::path> parse_user_dir_value(std::string_view v, const fs::path* home) {
+  if (v.size() < 2 || v.front() != '"') return std::nullopt;
+  size_t close = v.rfind('"');
+  if (close == 0) return std::nullopt;
+  std::string_view quoted = v.substr(1, close - 1);
+  std::string value;
+  for (size_t i = 0; i < quoted.size(); ++i) {
+    if (quoted[i] == '\\' && i + 1 < quoted.size()) ++i;
+    value.push_back(quoted[i]);
+  }
+  std::string out;
+  if (quoted.substr(0, 5) == "$HOME") {
+    if (!home) return std::nullopt;
+    std::string rest = value.substr(5);
+    if (!rest.empty() && rest.front() != '/') return std::nullopt;
+    out = home->native() + rest;
+  } else if (!value.empty() && value.front() == '/') {
+    out = value;
+  } else {
+    return std::nullopt;
+  }
+  while (out.size() > 1 && out.back() == '/') out.pop_back();
+  return fs::path(out);
+}
+
+// The user folder `key` (PICTURES, VIDEOS) from $XDG_CONFIG_HOME/user-dirs.dirs, read on every
+// call: GLib's own lookup caches the file and is not safe to reload from several threads.
+std::optional<fs::path> user_dir(std::string_view key) {
+  auto config = xdg_base("XDG_CONFIG_HOME", ".config");
+  if (!config) return std::nullopt;
+  std::ifstream in(*config / "user-dirs.dirs");
+  if (!in) return std::nullopt;
+  auto home = home_folder();
+  std::string want = "XDG_" + std::string(key) + "_DIR";
+  std::optional<fs::path> found;
+  std::string line;
+  while (std::getline(in, line)) {
+    std::string_view l = line;
+    while (!l.empty() && (l.front() == ' ' || l.front() == '\t')) l.remove_prefix(1);
+    if (l.substr(0, want.size()) != want) continue;
+    l.remove_prefix(want.size());
+    while (!l.empty() && (l.front() == ' ' || l.front() == '\t')) l.remove_prefix(1);
+    if (l.empty() || l.front() != '=') continue;
+    l.remove_prefix(1);
+    while (!l.empty() && (l.front() == ' ' || l.front() == '\t')) l.remove_prefix(1);
+    while (!l.empty() && (l.back() == ' ' || l.back() == '\t' || l.back() == '\r'))
+      l.remove_suffix(1);
+    // The last valid line wins, as when the file is sourced by a shell.
+    if (auto p = parse_user_dir_value(l, home ? &*home : nullptr)) found = std::move(p);
+  }
+  return found;
+}
+
+bool fsync_path(const fs::path& p, int flags, std::string& error) {
+  int fd = ::open(p.c_str(), flags | O_CLOEXEC);
+  if (fd < 0) {
+    error = errno_text(errno);
+    return false;
+  }
+  int rc = ::fsync(fd);
+  int err = errno;
+  ::close(fd);
+  // Some file systems cannot flush a folder; the rename is as durable as they allow.
+  if (rc != 0 && !(flags & O_DIRECTORY && (err == EINVAL || err == ENOTSUP))) {
+    error = errno_text(err);
+    return false;
+  }
+  return true;
+}
+
+std::string absolute_text(const std::string& path) {
+  GCharPtr abs(g_canonicalize_filename(path.c_str(), nullptr));
+  return abs.get();
+}
+
+Result<void> launch_default_for(const std::string& abs_path) {
+  GError* raw = nullptr;
+  GCharPtr uri(g_filename_to_uri(abs_path.c_str(), nullptr, &raw));
+  if (!uri) {
+    GErrorPtr e(raw);
+    return make_error(e->message);
+  }
+  // The URI is handed to the application as one argument: no shell, no re-parsing.
+  if (!g_app_info_launch_default_for_uri(uri.get(), nullptr, &raw)) {
+    GErrorPtr e(raw);
+    return make_error(e ? e->message : "no application could be started");
+  }
+  return {};
+}
+
+// How long the file manager may take to answer ShowItems. A file manager that D-Bus is still
+// starting may not answer in time; the request has been delivered, so that counts as started.
+constexpr int kShowItemsTimeoutMs = 3000;
+
+enum class ShowItems { Shown, Unavailable };
+
+ShowItems show_items_over_dbus(const std::string& abs_path) {
+  GError* raw = nullptr;
+  GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
+  if (!bus) {
+    GErrorPtr e(raw);
+    return ShowItems::Unavailable;
+  }
+  GCharPtr uri(g_filename_to_uri(abs_path.c_str(), nullptr, nullptr));
+  if (!uri) return ShowItems::Unavailable;
+  const char* uris[] = {uri.get(), nullptr};
+  std::unique_ptr<GVariant, GVariantUnref> reply(g_dbus_connection_call_sync(
+      bus.get(), "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+      "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(^ass)", uris, ""), nullptr,
+      G_DBUS_CALL_FLAGS_NONE, kShowItemsTimeoutMs, nullptr, &raw));
+  if (reply) return ShowItems::Shown;
+  GErrorPtr e(raw);
+  if (e && g_error_matches(e.get(), G_IO_ERROR, G_IO_ERROR_TIMED_OUT)) return ShowItems::Shown;
+  return ShowItems::Unavailable;
+}
+
+std::vector<std::string> components(std::string_view path) {
+  std::vector<std::string> out;
+  size_t i = 0;
+  while (i < path.size()) {
+    size_t j = path.find('/', i);
+    if (j == std::string_view::npos) j = path.size();
+    std::string_view c = path.substr(i, j - i);
+    if (!c.empty() && c != ".") out.emplace_back(c);
+    i = j + 1;
+  }
+  return out;
+}
+
+std::string user_name() {
+  long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buf(size > 0 ? static_cast<size_t>(size) : 16384);
+  passwd pw{};
+  passwd* found = nullptr;
+  if (getpwuid_r(geteuid(), &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_name) {
+    return found->pw_name;
+  }
+  const char* u = std::getenv("USER");
+  return u ? u : "";
+}
+
+}  // namespace
+
+Result<fs::path> data_folder() {
+  return app_folder(xdg_base("XDG_DATA_HOME", ".local/share"), "data");
+}
+
+Result<fs::path> local_data_folder() {
+  return app_folder(xdg_base("XDG_CACHE_HOME", ".cache"), "local data");
+}
+
+std::optional<fs::path> pictures_folder() { return user_dir("PICTURES"); }
+
+std::optional<fs::path> videos_folder() { return user_dir("VIDEOS"); }
+
+Result<void> replace_file(const fs::path& tmp, const fs::path& target) {
+  // Data first, then the name: a rename that reaches the disk before the data can leave an
+  // empty target after a power cut.
+  std::string error;
+  if (!fsync_path(tmp, O_RDONLY, error)) return make_error(error);
+  if (::rename(tmp.c_str(), target.c_str()) != 0) {
+    return make_error(errno_text(errno));
+  }
+  // The rename is only durable once the folder entry itself reaches the disk.
+  fs::path dir = target.parent_path();
+  if (!fsync_path(dir.empty() ? fs::path(".") : dir, O_RDONLY | O_DIRECTORY, error)) {
+    return make_error(error);
+  }
+  return {};
+}
+
+Result<void> reveal_in_file_manager(const std::string& path) {
+  std::string abs = absolute_text(path);
+  if (show_items_over_dbus(abs) == ShowItems::Shown) return {};
+  // No file manager answers on the bus: open the containing folder instead.
+  GCharPtr dir(g_path_get_dirname(abs.c_str()));
+  return launch_default_for(dir.get());
+}
+
+Result<void> open_with_default_app(const std::string& path) {
+  return launch_default_for(absolute_text(path));
+}
+
 std::optional<std::string> canonical_path(const std::string& path) {
-  char buf[PATH_MAX];
-  if (!::realpath(path.c_str(), buf)) return std::nullopt;
-  return std::string(buf);
+  if (path.empty() || path.find('\0') != std::string::npos) return std::nullopt;
+  std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
+                                                       &std::free);
+  if (!resolved) return std::nullopt;
+  return std::string(resolved.get());
+}
+
+std::string volume_root(const std::string& path) {
+  if (path.empty() || path.front() != '/') return {};
+  auto c = components(path);
+  // The levels below a prefix that make up a removable-media mount folder.
+  size_t depth = 0;
+  if (c.size() >= 2 && c[0] == "run" && c[1] == "media") {
+    depth = 4;  // /run/media/USER/LABEL
+  } else if (!c.empty() && c[0] == "media") {
+    // /media/USER/LABEL (udisks) or /media/LABEL (older auto-mounters, fstab entries).
+    depth = c.size() >= 2 && c[1] == user_name() ? 3 : 2;
+  } else if (!c.empty() && c[0] == "mnt") {
+    depth = 2;
+  }
+  if (depth == 0 || c.size() < depth) return "/";
+  std::string root;
+  for (size_t i = 0; i < depth; ++i) root += "/" + c[i];
+  return root;
+}
+
+bool volume_present(const std::string& root) {
+  if (root.empty()) return false;
+  struct stat st {};
+  if (::stat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  if (root == "/") return true;
+  // An unplugged disk often leaves its empty mount folder behind (fstab entries under /mnt do):
+  // only a folder with something mounted on it is the medium itself.
+  struct stat parent {};
+  std::string up = root + "/..";
+  if (::stat(up.c_str(), &parent) != 0) return false;
+  return st.st_dev != parent.st_dev || st.st_ino == parent.st_ino;
 }
 
 std::string path_to_text(const fs::path& p) { return text::sanitize_utf8(p.native()); }

@@ -21,7 +21,9 @@ Result<std::filesystem::path> local_data_folder();
 std::optional<std::filesystem::path> pictures_folder();
 std::optional<std::filesystem::path> videos_folder();
 
-// Atomically puts `tmp` in place of `target` and makes the replacement durable.
+// Atomically puts `tmp` in place of `target` and makes the replacement durable: flushes the
+// data of `tmp`, renames it over `target`, flushes the folder. A failure before the rename
+// leaves `target` as it was and `tmp` in place.
 Result<void> replace_file(const std::filesystem::path& tmp, const std::filesystem::path& target);
 
 // Shows `path` selected in the desktop's file manager; never through a shell.
@@ -35,6 +37,10 @@ std::optional<std::string> canonical_path(const std::string& path);
 // The mount root the path depends on (a removable-media mount folder, else "/"); empty for a
 // relative path. A vanished file is reported only while this root is present.
 std::string volume_root(const std::string& path);
+// Whether the medium behind a root of volume_root is there: "/" always; a removable-media
+// mount folder only while something is mounted on it (an unplugged disk may leave the empty
+// folder behind).
+bool volume_present(const std::string& root);
 
 // Text of a native path; bytes that are not valid UTF-8 become U+FFFD.
 std::string path_to_text(const std::filesystem::path& p);

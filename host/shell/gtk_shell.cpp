@@ -293,9 +293,13 @@ void create_main_window(GtkApplication* gapp) {
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, s.automation);
 
-  GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", ctx,
-                                            "user-content-manager", ucm, "settings", settings,
-                                            "is-controlled-by-automation", s.automation, nullptr));
+  // Opening a video starts it: playback with sound may begin without a user gesture.
+  WebKitWebsitePolicies* policies =
+      webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
+  GtkWidget* view = GTK_WIDGET(g_object_new(
+      WEBKIT_TYPE_WEB_VIEW, "web-context", ctx, "user-content-manager", ucm, "settings", settings,
+      "website-policies", policies, "is-controlled-by-automation", s.automation, nullptr));
+  g_object_unref(policies);
   g_object_unref(settings);
   g_object_unref(ucm);
   g_object_unref(ctx);  // the view keeps the context alive

@@ -1,4 +1,5 @@
 // The window `main` for the host (physical pixels) and the page's window operations.
+#include <algorithm>
 #include <cmath>
 
 #include "shell/gtk_internal.h"
@@ -128,6 +129,21 @@ Json window_info(GtkMainWindow& m, GtkWindow* w) {
           {"scaleFactor", m.scale()}};
 }
 
+// The window's own background shows until the web view's first frame; keep it the page's colour.
+void set_window_background(GtkWindow* w, const GdkRGBA& c) {
+  static GtkCssProvider* provider = nullptr;
+  if (!provider) {
+    provider = gtk_css_provider_new();
+    gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(w)),
+                                   GTK_STYLE_PROVIDER(provider),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  }
+  gchar* color = gdk_rgba_to_string(&c);
+  std::string css = std::string("window { background-color: ") + color + "; }";
+  g_free(color);
+  gtk_css_provider_load_from_data(provider, css.c_str(), -1, nullptr);
+}
+
 }  // namespace
 
 void handle_shell_operation(const std::string& name, const Json& args, const Reply& reply) {
@@ -199,6 +215,11 @@ void handle_shell_operation(const std::string& name, const Json& args, const Rep
       const auto& t = args.at("title");
       if (!t.is_string()) throw std::runtime_error("`title` must be a string");
       gtk_window_set_title(w, t.get<std::string>().c_str());
+    } else if (op == "set_background") {
+      auto channel = [&](const char* key) { return std::clamp(logical(args, key), 0, 255) / 255.0; };
+      GdkRGBA rgba{channel("red"), channel("green"), channel("blue"), 1.0};
+      webkit_web_view_set_background_color(s.view, &rgba);
+      set_window_background(w, rgba);
     } else if (op == "start_dragging") {
       m.begin_move_drag();
     } else {

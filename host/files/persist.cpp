@@ -1,0 +1,112 @@
+// Persistent files: the page's document, thumbnails, screenshots, and handing files to the
+// desktop.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "common/text.h"
+#include "files/base64.h"
+#include "files/files.h"
+#include "files/fs_util.h"
+#include "platform/platform.h"
+
+namespace fs = std::filesystem;
+
+namespace orvena::files {
+namespace {
+
+Result<fs::path> state_file() {
+  auto dir = platform::data_folder();
+  if (!dir) return dir.error();
+  return *dir / "state.json";
+}
+
+Result<void> make_folder(const fs::path& dir) {
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec) return make_error(ec.message());
+  return {};
+}
+
+// Characters no Windows file name may hold; replaced everywhere so names stay portable.
+std::string screenshot_name(std::string name) {
+  for (auto& c : name) {
+    if (std::strchr("\\/:*?\"<>|", c) && c != '\0') c = '_';
+  }
+  return name;
+}
+
+Result<std::string> write_decoded(const fs::path& folder, const std::string& name,
+                                  const std::string& base64) {
+  if (name.empty() || name == "." || name == "..") return make_error(std::strerror(EISDIR));
+  auto bytes = decode_base64(base64);
+  if (!bytes) return bytes.error();
+  fs::path target = folder / name;
+  auto written = detail::write_file_replacing(target.native(), *bytes);
+  if (!written) return written.error();
+  return platform::path_to_text(target);
+}
+
+}  // namespace
+
+Result<std::optional<std::string>> load_state() {
+  auto path = state_file();
+  if (!path) return path.error();
+  struct stat st {};
+  if (::stat(path->c_str(), &st) != 0) {
+    // Only a missing file means "no document"; one that cannot be reached right now must not
+    // look absent, or the page would start from defaults and save them over it.
+    if (errno == ENOENT || errno == ENOTDIR) return std::optional<std::string>();
+    return make_error(std::strerror(errno));
+  }
+  auto data = detail::read_file(path->native());
+  if (!data) return data.error();
+  if (!text::is_valid_utf8(*data)) return make_error("stream did not contain valid UTF-8");
+  return std::optional<std::string>(std::move(*data));
+}
+
+Result<void> save_state(const std::string& data) {
+  auto path = state_file();
+  if (!path) return path.error();
+  fs::path tmp = *path;
+  tmp += ".tmp";
+  // Written in full beside the document, then renamed over it: readers see the old text or
+  // the new one, never a part. replace_file flushes the data before the rename and the folder
+  // after it, so a power cut cannot leave an empty state.json either.
+  auto written = detail::write_file(tmp.native(), data);
+  if (!written) return written;
+  return platform::replace_file(tmp, *path);
+}
+
+Result<std::string> save_thumb(const std::string& key, const std::string& base64_jpeg) {
+  auto local = platform::local_data_folder();
+  if (!local) return local.error();
+  fs::path thumbs = *local / "thumbs";
+  auto made = make_folder(thumbs);
+  if (!made) return made.error();
+  return write_decoded(thumbs, text::fnv1a_text_id(key) + ".jpg", base64_jpeg);
+}
+
+Result<std::string> save_screenshot(const std::string& base64_png, const std::string& file_name) {
+  auto pictures = platform::pictures_folder();
+  if (!pictures) return make_error("the Pictures folder cannot be determined");
+  fs::path folder = *pictures / "Orvena";
+  auto made = make_folder(folder);
+  if (!made) return made.error();
+  return write_decoded(folder, screenshot_name(file_name), base64_png);
+}
+
+Result<void> reveal_in_explorer(const std::string& path) {
+  if (detail::has_nul(path)) return make_error(std::strerror(EINVAL));
+  return platform::reveal_in_file_manager(path);
+}
+
+Result<void> open_with_default(const std::string& path) {
+  if (detail::has_nul(path)) return make_error(std::strerror(EINVAL));
+  return platform::open_with_default_app(path);
+}
+
+}  // namespace orvena::files

@@ -1,0 +1,91 @@
+// Subtitle discovery and decoding: find_subtitles, read_subtitle.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+
+#include "common/text.h"
+#include "files/files.h"
+#include "files/fs_util.h"
+#include "files/text_decode.h"
+
+namespace orvena::files {
+
+nlohmann::ordered_json to_json(const SubtitleFile& s) {
+  return {{"path", s.path}, {"name", s.name}};
+}
+
+namespace {
+
+constexpr std::array<std::string_view, 4> kSubtitleFolders = {"subs", "sub", "subtitles",
+                                                              "subtitle"};
+constexpr std::array<std::string_view, 4> kSubtitleExtensions = {"srt", "vtt", "ass", "ssa"};
+
+template <size_t N>
+bool contains(const std::array<std::string_view, N>& list, std::string_view s) {
+  return std::find(list.begin(), list.end(), s) != list.end();
+}
+
+bool is_folder(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool is_regular_file(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+std::vector<SubtitleFile> find_subtitles(const std::string& path) {
+  std::vector<SubtitleFile> found;
+  if (detail::has_nul(path)) return found;
+  auto parts = detail::split_path(path);
+  if (parts.parent.empty()) return found;
+  std::string stem = text::to_lower_full(text::sanitize_utf8(detail::file_stem(parts.name)));
+
+  std::vector<std::string> folders{parts.parent};
+  auto top = detail::list_folder(parts.parent);
+  if (top) {
+    // Only the video's own folder is searched for subtitle folders, one level deep.
+    for (const auto& name : *top) {
+      if (!contains(kSubtitleFolders, text::to_lower_full(text::sanitize_utf8(name)))) continue;
+      std::string sub = detail::join(parts.parent, name);
+      if (is_folder(sub)) folders.push_back(std::move(sub));
+    }
+  }
+
+  struct Match {
+    std::string key;  // lower-cased name
+    SubtitleFile file;
+  };
+  std::vector<Match> matches;
+  for (size_t i = 0; i < folders.size(); ++i) {
+    auto names = i == 0 ? std::move(top) : detail::list_folder(folders[i]);
+    if (!names) continue;
+    for (const auto& name : *names) {
+      if (!contains(kSubtitleExtensions, detail::name_extension(name))) continue;
+      std::string full = detail::join(folders[i], name);
+      if (!is_regular_file(full)) continue;
+      std::string name_text = text::sanitize_utf8(name);
+      std::string key = text::to_lower_full(name_text);
+      if (key.compare(0, stem.size(), stem) != 0) continue;
+      matches.push_back({std::move(key), {text::sanitize_utf8(full), std::move(name_text)}});
+    }
+  }
+  // Byte order of the lower-cased names; equal names keep the order they were found in.
+  std::stable_sort(matches.begin(), matches.end(),
+                   [](const Match& a, const Match& b) { return a.key < b.key; });
+  found.reserve(matches.size());
+  for (auto& m : matches) found.push_back(std::move(m.file));
+  return found;
+}
+
+Result<std::string> read_subtitle(const std::string& path, const std::string& fallback) {
+  auto bytes = detail::read_file(path);
+  if (!bytes) return bytes.error();
+  return decode_subtitle_bytes(*bytes, fallback);
+}
+
+}  // namespace orvena::files
