@@ -1,0 +1,374 @@
+// The loopback media server: one accept thread, one detached thread per connection, the
+// request parser of http_head.h, the range rules of byte_range.h and the fixed heads of
+// http_response.h.
+#include "media/media_server.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/random.h>
+#include <sys/sendfile.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <mutex>
+#include <optional>
+#include <shared_mutex>
+#include <unordered_map>
+
+#include "common/text.h"
+#include "media/byte_range.h"
+#include "media/http_head.h"
+#include "media/http_response.h"
+#include "media/server_options.h"
+
+namespace orvena::media {
+
+namespace {
+
+constexpr size_t kConnectionStack = 524288;  // 512 KiB; buffers live on the heap
+constexpr size_t kCopyChunk = 262144;        // 256 KiB per read and per send
+// sendfile moves pages without the copy buffer; bigger calls than the copy loop's cut the
+// syscalls on long ranges, and the bound keeps a shrinking file noticed within 2 MiB.
+constexpr size_t kSendfileChunk = 2097152;
+
+// Media id to the path as registered. Only grows during a run.
+struct Registry {
+  std::shared_mutex mutex;
+  std::unordered_map<std::string, std::string> paths;
+};
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd = -1) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int get() const { return fd_; }
+  int release() {
+    int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+
+ private:
+  int fd_;
+};
+
+class SocketSource final : public ByteSource {
+ public:
+  explicit SocketSource(int fd) : fd_(fd) {}
+  long read(char* buf, size_t cap) override {
+    for (;;) {
+      ssize_t n = ::recv(fd_, buf, cap, 0);
+      if (n < 0 && errno == EINTR) continue;
+      return n;
+    }
+  }
+
+ private:
+  int fd_;
+};
+
+bool send_all(int fd, const char* p, size_t n, int flags = 0) {
+  while (n > 0) {
+    ssize_t w = ::send(fd, p, n, MSG_NOSIGNAL | flags);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return false;  // includes EAGAIN: the send time-out expired
+    }
+    p += w;
+    n -= static_cast<size_t>(w);
+  }
+  return true;
+}
+
+std::optional<std::string> make_token() {
+  unsigned char bytes[16];
+  size_t got = 0;
+  while (got < sizeof bytes) {
+    ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    got += static_cast<size_t>(n);
+  }
+  if (got < sizeof bytes) {
+    // Kernels without getrandom(2); a predictable token would expose every registered file.
+    FileDescriptor urandom(::open("/dev/urandom", O_RDONLY | O_CLOEXEC));
+    if (urandom.get() < 0) return std::nullopt;
+    got = 0;
+    while (got < sizeof bytes) {
+      ssize_t n = ::read(urandom.get(), bytes + got, sizeof bytes - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return std::nullopt;
+      got += static_cast<size_t>(n);
+    }
+  }
+  char hex[33];
+  for (size_t i = 0; i < sizeof bytes; ++i) std::snprintf(hex + 2 * i, 3, "%02x", bytes[i]);
+  return std::string(hex, 32);
+}
+
+enum class After { KeepOpen, Close };
+
+// One client connection, owned by its "media-conn" thread.
+class Connection {
+ public:
+  Connection(int sock, std::string token, std::shared_ptr<Registry> registry, ServerOptions options)
+      : sock_(sock), token_(std::move(token)), registry_(std::move(registry)), options_(options),
+        source_(sock), reader_(source_), use_sendfile_(options.use_sendfile) {}
+
+  void run() {
+    if (!configure_socket()) return;
+    while (auto req = read_request_head(reader_)) {
+      if (serve(*req) == After::Close) return;
+    }
+  }
+
+ private:
+  bool configure_socket() {
+    int on = 1;
+    timeval rcv{options_.receive_timeout_ms / 1000, (options_.receive_timeout_ms % 1000) * 1000};
+    timeval snd{options_.send_timeout_ms / 1000, (options_.send_timeout_ms % 1000) * 1000};
+    return ::setsockopt(sock_.get(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on) == 0 &&
+           ::setsockopt(sock_.get(), SOL_SOCKET, SO_RCVTIMEO, &rcv, sizeof rcv) == 0 &&
+           ::setsockopt(sock_.get(), SOL_SOCKET, SO_SNDTIMEO, &snd, sizeof snd) == 0;
+  }
+
+  After answer_empty(int code, bool keep_alive, uint64_t size = 0) {
+    std::string head = empty_head(code, size);
+    if (!send_all(sock_.get(), head.data(), head.size())) return After::Close;
+    return keep_alive ? After::KeepOpen : After::Close;
+  }
+
+  After serve(const Request& req) {
+    if (req.method == "OPTIONS") return answer_empty(204, req.keep_alive);
+    if (req.method != "GET" && req.method != "HEAD") return answer_empty(405, false);
+
+    // Target: /token/id[/anything][?query]. Nothing is percent-decoded.
+    std::string_view t = req.target;
+    t = t.substr(0, t.find('?'));
+    while (!t.empty() && t.front() == '/') t.remove_prefix(1);
+    size_t slash = t.find('/');
+    std::string_view token = t.substr(0, slash);
+    std::string_view id;
+    if (slash != std::string_view::npos) {
+      id = t.substr(slash + 1);
+      id = id.substr(0, id.find('/'));
+    }
+    if (token != token_) return answer_empty(403, false);
+
+    std::optional<std::string> path;
+    {
+      // Held for the copy only, never across file or socket I/O.
+      std::shared_lock lock(registry_->mutex);
+      auto it = registry_->paths.find(std::string(id));
+      if (it != registry_->paths.end()) path = it->second;
+    }
+    if (!path) return answer_empty(404, req.keep_alive);
+
+    // O_NONBLOCK keeps a path since replaced by a FIFO from blocking the open; only regular
+    // files are served, so a directory or device put in the file's place is "not found".
+    FileDescriptor file(::open(path->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (file.get() < 0) return answer_empty(404, req.keep_alive);
+    uint64_t size = 0;
+    struct stat st;
+    if (::fstat(file.get(), &st) == 0) {
+      if (!S_ISREG(st.st_mode)) return answer_empty(404, req.keep_alive);
+      size = static_cast<uint64_t>(st.st_size);
+    }
+    int flags = ::fcntl(file.get(), F_GETFL);
+    if (flags >= 0) ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK);
+
+    std::string_view type = content_type_for(*path);
+    std::string head;
+    uint64_t start = 0, length = size;
+    if (req.range) {
+      ByteRange r = evaluate_range(*req.range, size);
+      if (!r.satisfiable) return answer_empty(416, req.keep_alive, size);
+      start = r.start;
+      length = r.end - r.start + 1;
+      head = content_head(true, type, req.keep_alive, r.start, r.end, size);
+    } else {
+      head = content_head(false, type, req.keep_alive, 0, 0, size);
+    }
+
+    bool body = req.method == "GET" && length > 0;
+    // MSG_MORE lets the head leave in the body's first segment instead of a packet of its own.
+    if (!send_all(sock_.get(), head.data(), head.size(), body ? MSG_MORE : 0)) return After::Close;
+    if (body && !send_body(file.get(), start, length)) return After::Close;
+    return req.keep_alive ? After::KeepOpen : After::Close;
+  }
+
+  // Sends [start, start + length) of the file. False cuts the response short: the client sees
+  // the connection end before Content-Length bytes, never bytes that are not the file's.
+  bool send_body(int file, uint64_t start, uint64_t length) {
+    off_t offset = static_cast<off_t>(start);
+    uint64_t remaining = length;
+    while (remaining > 0) {
+      if (use_sendfile_) {
+        size_t part = remaining < kSendfileChunk ? static_cast<size_t>(remaining) : kSendfileChunk;
+        ssize_t n = ::sendfile(sock_.get(), file, &offset, part);
+        if (n < 0) {
+          if (errno == EINTR) continue;
+          // Some file systems cannot splice; they get the copy loop below.
+          if ((errno == EINVAL || errno == ENOSYS) && remaining == length) {
+            use_sendfile_ = false;
+            continue;
+          }
+          return false;
+        }
+        if (n == 0) return false;  // the file shrank under us
+        remaining -= static_cast<uint64_t>(n);
+        continue;
+      }
+      // One buffer per connection, made on first use and reused for every later body.
+      if (!copy_buffer_) copy_buffer_.reset(new char[kCopyChunk]);
+      size_t want = remaining < kCopyChunk ? static_cast<size_t>(remaining) : kCopyChunk;
+      ssize_t n = ::pread(file, copy_buffer_.get(), want, offset);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      if (!send_all(sock_.get(), copy_buffer_.get(), static_cast<size_t>(n))) return false;
+      offset += n;
+      remaining -= static_cast<uint64_t>(n);
+    }
+    return true;
+  }
+
+  FileDescriptor sock_;
+  const std::string token_;
+  const std::shared_ptr<Registry> registry_;
+  const ServerOptions options_;
+  SocketSource source_;
+  LineReader reader_;
+  std::unique_ptr<char[]> copy_buffer_;
+  bool use_sendfile_;
+};
+
+void* connection_main(void* arg) {
+  std::unique_ptr<Connection> conn(static_cast<Connection*>(arg));
+  ::pthread_setname_np(::pthread_self(), "media-conn");
+  conn->run();
+  return nullptr;
+}
+
+class Server final : public MediaServer {
+ public:
+  Server(int listener, int port, std::string token, ServerOptions options)
+      : listener_(listener), port_(port), token_(std::move(token)),
+        registry_(std::make_shared<Registry>()), options_(options) {}
+
+  // Stops accepting (connections already open run to their end). The program keeps its
+  // server for the whole run; tests start and drop several.
+  ~Server() override {
+    stopping_.store(true);
+    if (!accepting_) return;
+    ::shutdown(listener_.get(), SHUT_RDWR);  // wakes accept() with EINVAL
+    ::pthread_join(accept_thread_, nullptr);
+  }
+
+  bool start_accepting() {
+    accepting_ = ::pthread_create(&accept_thread_, nullptr, &Server::accept_main, this) == 0;
+    return accepting_;
+  }
+
+  std::optional<std::string> register_media(const std::string& path) override {
+    if (path.find('\0') != std::string::npos) return std::nullopt;
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    std::string id = text::fnv1a_text_id(text::path_key(path));
+    {
+      std::unique_lock lock(registry_->mutex);
+      registry_->paths[id] = path;
+    }
+    return "http://127.0.0.1:" + std::to_string(port_) + "/" + token_ + "/" + id;
+  }
+
+  int port() const override { return port_; }
+  const std::string& token() const override { return token_; }
+
+ private:
+  static void* accept_main(void* self) {
+    static_cast<Server*>(self)->accept_loop();
+    return nullptr;
+  }
+
+  void accept_loop() {
+    ::pthread_setname_np(::pthread_self(), "media-accept");
+    // A peer that goes away mid-body must end its connection, not the process; connection
+    // threads inherit this mask (sendfile has no MSG_NOSIGNAL).
+    sigset_t pipe_set;
+    sigemptyset(&pipe_set);
+    sigaddset(&pipe_set, SIGPIPE);
+    ::pthread_sigmask(SIG_BLOCK, &pipe_set, nullptr);
+
+    pthread_attr_t attr;
+    ::pthread_attr_init(&attr);
+    ::pthread_attr_setstacksize(&attr, kConnectionStack);
+    ::pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+    for (;;) {
+      int sock = ::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC);
+      if (stopping_.load()) {
+        if (sock >= 0) ::close(sock);
+        break;
+      }
+      if (sock < 0) {
+        // Out of descriptors or memory: wait a moment rather than spin on the same error.
+        if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+          ::poll(nullptr, 0, 50);
+        }
+        continue;
+      }
+      auto* conn = new Connection(sock, token_, registry_, options_);
+      pthread_t thread;
+      if (::pthread_create(&thread, &attr, &connection_main, conn) != 0) delete conn;
+    }
+    ::pthread_attr_destroy(&attr);
+  }
+
+  FileDescriptor listener_;
+  const int port_;
+  const std::string token_;
+  const std::shared_ptr<Registry> registry_;
+  const ServerOptions options_;
+  std::atomic<bool> stopping_{false};
+  pthread_t accept_thread_{};
+  bool accepting_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<MediaServer> start_media_server(const ServerOptions& options) {
+  FileDescriptor listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (listener.get() < 0) return nullptr;
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = 0;  // the system picks a free port
+  if (::inet_pton(AF_INET, "127.0.0.1", &addr.sin_addr) != 1) return nullptr;
+  if (::bind(listener.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return nullptr;
+  if (::listen(listener.get(), 128) != 0) return nullptr;
+  socklen_t len = sizeof addr;
+  if (::getsockname(listener.get(), reinterpret_cast<sockaddr*>(&addr), &len) != 0) return nullptr;
+  auto token = make_token();
+  if (!token) return nullptr;
+
+  auto server = std::make_unique<Server>(listener.release(), ntohs(addr.sin_port), std::move(*token), options);
+  if (!server->start_accepting()) return nullptr;
+  return server;
+}
+
+std::unique_ptr<MediaServer> MediaServer::start() { return start_media_server(ServerOptions{}); }
+
+}  // namespace orvena::media
