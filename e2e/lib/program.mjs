@@ -64,11 +64,44 @@ export function homeEnv(home) {
 
 export const dataFolder = (home) => path.join(home, '.local/share/com.quillmark.orvena-player');
 
+// A private session bus, so that no earlier test's instance can take the single-instance name.
+async function sessionBus() {
+  const bus = spawn('dbus-daemon', ['--session', '--nofork', '--print-address=1'], {
+    stdio: ['ignore', 'pipe', 'ignore'],
+  });
+  const address = await new Promise((resolve, reject) => {
+    let text = '';
+    bus.stdout.on('data', (d) => {
+      text += d;
+      if (text.includes('\n')) resolve(text.trim());
+    });
+    bus.on('exit', () => reject(new Error('dbus-daemon did not start')));
+  });
+  return { address, stop: () => bus.kill() };
+}
+
+// Every process of the program started for `home` (found through its environment).
+function programPids(home) {
+  const pids = [];
+  for (const pid of fs.readdirSync('/proc').filter((d) => /^\d+$/.test(d))) {
+    try {
+      if (fs.readlinkSync(`/proc/${pid}/exe`) !== fs.realpathSync(BINARY)) continue;
+      const env = fs.readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0');
+      if (env.includes(`HOME=${home}`)) pids.push(Number(pid));
+    } catch {
+      // gone meanwhile, or not ours to read
+    }
+  }
+  return pids;
+}
+
 // Starts the program with `args`; resolves once WebDriver has its session.
 export async function launch({ home = makeHome(), args = [], env = {}, cwd } = {}) {
   const port = await freePort();
+  const bus = await sessionBus();
+  const programEnv = { ...process.env, ...homeEnv(home), DBUS_SESSION_BUS_ADDRESS: bus.address, ...env };
   const driverProcess = spawn('WebKitWebDriver', [`--port=${port}`], {
-    env: { ...process.env, ...homeEnv(home), ...env },
+    env: programEnv,
     cwd: cwd ?? home,
     stdio: ['ignore', 'ignore', process.env.E2E_VERBOSE ? 'inherit' : 'ignore'],
   });
@@ -84,6 +117,7 @@ export async function launch({ home = makeHome(), args = [], env = {}, cwd } = {
   const program = {
     driver,
     home,
+    env: programEnv, // for later launches that must meet this instance
     // Calls the host through the page's bridge; resolves {ok, value} or {ok:false, error}.
     async call(command, args = {}) {
       return driver.executeAsyncScript(
@@ -116,6 +150,16 @@ export async function launch({ home = makeHome(), args = [], env = {}, cwd } = {
     async quit() {
       await driver.quit().catch(() => {});
       driverProcess.kill();
+      const end = Date.now() + 3000;
+      while (programPids(home).length && Date.now() < end) await sleep(100);
+      for (const pid of programPids(home)) {
+        try {
+          process.kill(pid, 'SIGKILL');
+        } catch {
+          // already gone
+        }
+      }
+      bus.stop();
     },
   };
   return program;

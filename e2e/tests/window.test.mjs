@@ -3,7 +3,7 @@ import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
-import { BINARY, dataFolder, homeEnv, launch, makeHome, sleep } from '../lib/program.mjs';
+import { BINARY, dataFolder, launch, makeHome, sleep } from '../lib/program.mjs';
 
 const windowJson = (home) => path.join(dataFolder(home), 'window.json');
 
@@ -93,7 +93,7 @@ test('a later launch hands its paths to the running window and exits at once', a
         const t0 = Date.now();
         const child = spawn(BINARY, args, {
           cwd: elsewhere,
-          env: { ...process.env, ...homeEnv(home), WEBKIT_INSPECTOR_SERVER: '' },
+          env: { ...p.env, WEBKIT_INSPECTOR_SERVER: '' },
           stdio: 'ignore',
         });
         child.on('exit', (code) => resolve({ code, ms: Date.now() - t0 }));

@@ -309,6 +309,12 @@ void create_main_window(GtkApplication* gapp) {
   g_signal_connect(view, "create", G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*, gpointer)
                                                   -> GtkWidget* { return nullptr; }),
                    nullptr);
+  // The page (window.close) or an automation session closing its browsing context closes
+  // the window the usual way, so the placement is recorded and the process ends.
+  g_signal_connect(view, "close", G_CALLBACK(+[](WebKitWebView*, gpointer) {
+                     if (gtk::state().window) gtk_window_close(gtk::state().window);
+                   }),
+                   nullptr);
   g_signal_connect(view, "button-press-event",
                    G_CALLBACK(+[](GtkWidget*, GdkEventButton* e, gpointer) -> gboolean {
                      if (gtk::state().main) gtk::state().main->remember_press(e);
@@ -429,7 +435,8 @@ int run(int argc, char** argv, const AppDefinition& app, Handlers handlers) {
   auto& s = gtk::state();
   s.app = &app;
   s.handlers = std::move(handlers);
-  s.automation = std::getenv("WEBKIT_INSPECTOR_SERVER") != nullptr;
+  const char* inspector = std::getenv("WEBKIT_INSPECTOR_SERVER");
+  s.automation = inspector && *inspector;
   g_set_prgname("orvena");
   g_set_application_name(app.product_name.c_str());
 

@@ -1,0 +1,138 @@
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { test } from 'node:test';
+import { By, Key } from 'selenium-webdriver';
+import { launch, makeHome, sleep } from '../lib/program.mjs';
+
+// Set PLAYER_SHOTS to a folder to keep screenshots of the layouts for a look.
+const SHOTS = process.env.PLAYER_SHOTS;
+
+function shot(name) {
+  if (!SHOTS) return;
+  fs.mkdirSync(SHOTS, { recursive: true });
+  execFileSync('import', ['-window', 'root', path.join(SHOTS, `${name}.png`)]);
+}
+
+function makeVideos(dir) {
+  const first = path.join(dir, 'Episode 1.mp4');
+  execFileSync(
+    'ffmpeg',
+    [
+      '-v', 'error', '-f', 'lavfi', '-i', 'testsrc2=size=640x360:rate=25',
+      '-f', 'lavfi', '-i', 'sine=frequency=440', '-t', '30',
+      '-c:v', 'libx264', '-pix_fmt', 'yuv420p', '-c:a', 'aac', '-shortest', first,
+    ],
+    { stdio: 'ignore' },
+  );
+  // Siblings, so the folder becomes the playlist.
+  for (const n of [2, 10]) fs.copyFileSync(first, path.join(dir, `Episode ${n}.mp4`));
+  return first;
+}
+
+async function key(program, k) {
+  await program.driver.actions().sendKeys(k).perform();
+}
+
+async function windowState(program) {
+  return program.invoke('shell:window');
+}
+
+async function waitWindow(program, check, what) {
+  const end = Date.now() + 10000;
+  let win;
+  while (Date.now() < end) {
+    win = await windowState(program);
+    if (check(win)) return win;
+    await sleep(100);
+  }
+  assert.fail(`window never became ${what}: ${JSON.stringify(win)}`);
+}
+
+/** Moves the pointer over the video so the overlays show for the next moments. */
+async function wakeOverlays(program, x = 300, y = 300) {
+  const surface = await program.driver.findElement(By.css('[data-testid="video-surface"]'));
+  await program.driver.actions().move({ origin: surface, x: -x / 10, y: -y / 10 }).perform();
+  await program.driver.actions().move({ origin: surface, x: 0, y: 0 }).perform();
+}
+
+test('player screen: layouts, F/Escape fullscreen and the T mini player', async () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'orvena-player-'));
+  const video = makeVideos(dir);
+  const home = makeHome();
+  const program = await launch({ home, args: [video] });
+  try {
+    await program.waitFor(`return !!document.querySelector('[data-testid="player-screen"]')`, 20000);
+    await program.waitFor(
+      `const v = document.querySelector('[data-testid="player-video"]'); return v && v.readyState >= 1`,
+      20000,
+    );
+    // A web view that refuses to start audible playback on its own still plays
+    // on a press of the play button.
+    await sleep(500);
+    if (await program.run(`return document.querySelector('[data-testid="player-video"]').paused`)) {
+      await program.driver.findElement(By.css('button[aria-label="Play / Pause (Space)"]')).click();
+    }
+    // Playing with its picture shown: metadata arrived and time moves.
+    await program.waitFor(
+      `const v = document.querySelector('[data-testid="player-video"]');
+       return v && v.readyState >= 2 && v.currentTime > 1 && getComputedStyle(v).opacity === '1'`,
+      20000,
+    );
+    await wakeOverlays(program);
+    await sleep(400);
+    shot('1-normal');
+
+    // The playlist panel, through its control-bar button.
+    await program.driver.findElement(By.css('button[aria-label="Playlist (Q)"]')).click();
+    await program.waitFor(`return !!document.querySelector('[data-testid="playlist-panel"]')`);
+    const rows = await program.run(
+      `return [...document.querySelectorAll('[data-testid="playlist-panel"] [role="listitem"]')].map((r) => r.textContent)`,
+    );
+    assert.equal(rows.length, 3);
+    assert.match(rows[0], /Episode 1/);
+    assert.match(rows[2], /Episode 10/);
+    await wakeOverlays(program);
+    await sleep(600);
+    shot('2-playlist');
+
+    // F enters fullscreen, Escape leaves it.
+    await key(program, 'f');
+    await waitWindow(program, (w) => w.fullscreen, 'fullscreen');
+    await wakeOverlays(program);
+    await sleep(600);
+    shot('3-fullscreen');
+    await key(program, Key.ESCAPE);
+    await waitWindow(program, (w) => !w.fullscreen, 'not fullscreen');
+
+    // T makes the 480 x 270 always-on-top mini player; T again restores the window.
+    await key(program, 't');
+    const mini = await waitWindow(
+      program,
+      (w) => w.width === 480 && w.height === 270 && w.alwaysOnTop,
+      'the mini player',
+    );
+    assert.equal(mini.fullscreen, false);
+    assert.equal(
+      await program.run(`return !!document.querySelector('[data-testid="playlist-panel"]')`),
+      false,
+      'the playlist panel stays out of the mini player',
+    );
+    await wakeOverlays(program, 100, 100);
+    await sleep(600);
+    shot('4-mini');
+    await key(program, 't');
+    const restored = await waitWindow(
+      program,
+      (w) => w.width === 1280 && w.height === 780 && !w.alwaysOnTop,
+      'restored',
+    );
+    assert.equal(restored.fullscreen, false);
+  } finally {
+    await program.quit();
+    fs.rmSync(dir, { recursive: true, force: true });
+    fs.rmSync(home, { recursive: true, force: true });
+  }
+});

@@ -1,0 +1,147 @@
+// A scriptable stand-in for the player's video element, for tests and the seek
+// benchmark: it behaves like a media element whose seeks, loads and frames
+// complete only when the caller says so, and it records what it was asked to do.
+
+export interface FakeFrameMetadata {
+  mediaTime: number;
+}
+
+export class FakeVideo extends EventTarget {
+  duration = NaN;
+  paused = true;
+  seeking = false;
+  ended = false;
+  videoWidth = 0;
+  videoHeight = 0;
+  volume = 1;
+  muted = false;
+  defaultPlaybackRate = 1;
+  playbackRate = 1;
+  crossOrigin: string | null = null;
+  playsInline = false;
+  preload = '';
+  error: { code: number } | null = null;
+  /** When set, play() is refused the way a web view blocks playback. */
+  refusePlay = false;
+
+  /** Every time the element was asked to seek to, in order. */
+  readonly seeks: number[] = [];
+  loads = 0;
+  playCalls = 0;
+  private time = 0;
+  private attrs = new Map<string, string>();
+  private frameCallbacks: ((now: number, meta: FakeFrameMetadata) => void)[] = [];
+
+  get currentTime(): number {
+    return this.time;
+  }
+
+  /** Starts a seek, as a real element does: the time reads as the target at once. */
+  set currentTime(t: number) {
+    this.time = t;
+    this.seeks.push(t);
+    this.seeking = true;
+    this.emit('seeking');
+  }
+
+  get src(): string {
+    return this.attrs.get('src') ?? '';
+  }
+
+  set src(url: string) {
+    this.attrs.set('src', url);
+  }
+
+  getAttribute(name: string): string | null {
+    return this.attrs.get(name) ?? null;
+  }
+
+  removeAttribute(name: string): void {
+    this.attrs.delete(name);
+  }
+
+  load(): void {
+    this.loads++;
+    this.error = null;
+    this.time = 0;
+    this.duration = NaN;
+    this.ended = false;
+  }
+
+  play(): Promise<void> {
+    this.playCalls++;
+    if (this.refusePlay) return Promise.reject(new Error('NotAllowedError'));
+    if (this.paused) {
+      this.paused = false;
+      this.ended = false;
+      this.emit('play');
+    }
+    return Promise.resolve();
+  }
+
+  pause(): void {
+    if (this.paused) return;
+    this.paused = true;
+    this.emit('pause');
+  }
+
+  requestVideoFrameCallback(cb: (now: number, meta: FakeFrameMetadata) => void): number {
+    this.frameCallbacks.push(cb);
+    return this.frameCallbacks.length;
+  }
+
+  // --- what the test or benchmark drives -----------------------------------------
+
+  /** The running seek completes. */
+  finishSeek(): void {
+    this.seeking = false;
+    this.emit('seeked');
+  }
+
+  /** The source's metadata arrives. */
+  loadMetadata(duration: number, width = 320, height = 240): void {
+    this.duration = duration;
+    this.videoWidth = width;
+    this.videoHeight = height;
+    this.emit('loadedmetadata');
+  }
+
+  /** Moves the playback clock without a seek, as playing does. */
+  advanceTo(t: number): void {
+    this.time = t;
+    this.emit('timeupdate');
+  }
+
+  /** Presents one frame at the given media time to the waiting frame callbacks. */
+  presentFrame(mediaTime: number): void {
+    const waiting = this.frameCallbacks;
+    this.frameCallbacks = [];
+    for (const cb of waiting) cb(0, { mediaTime });
+  }
+
+  get waitingFrameCallbacks(): number {
+    return this.frameCallbacks.length;
+  }
+
+  /** Playback reaches the end: the element pauses itself, then reports the end. */
+  finish(): void {
+    this.time = this.duration;
+    this.ended = true;
+    this.pause();
+    this.emit('ended');
+  }
+
+  fail(code: number): void {
+    this.error = { code };
+    this.emit('error');
+  }
+
+  emit(type: string): void {
+    this.dispatchEvent(new Event(type));
+  }
+
+  /** The fake under the type the engine expects. */
+  get element(): HTMLVideoElement {
+    return this as unknown as HTMLVideoElement;
+  }
+}

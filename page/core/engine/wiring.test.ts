@@ -1,0 +1,286 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { installFakeHost, type FakeHost } from '../../test/fakeHost';
+import { t } from '../i18n';
+import { useStore, type VideoFile } from '../store';
+import { engine } from './engine';
+import { FakeVideo } from './fakeVideo';
+import { clearMediaUrls } from './mediaUrl';
+import { wireVideo } from './wiring';
+
+const S = () => useStore.getState();
+const flush = async () => {
+  for (let i = 0; i < 20; i++) await Promise.resolve();
+};
+const file = (name: string): VideoFile => ({
+  path: `/v/${name}`,
+  name,
+  size: 1000,
+  modified: 0,
+  folder: '/v',
+});
+
+let host: FakeHost;
+let video: FakeVideo;
+let shown: boolean[];
+let frames: ((now: number) => void)[];
+let unwire: () => void;
+
+function wire() {
+  video = new FakeVideo();
+  shown = [];
+  frames = [];
+  unwire = wireVideo(video.element, {
+    onShown: (v) => shown.push(v),
+    requestFrame: (cb) => frames.push(cb),
+    cancelFrame: () => {},
+  });
+}
+
+/** Runs the pending animation frame at page time `now`. */
+function frameAt(now: number) {
+  const cb = frames.shift();
+  cb?.(now);
+}
+
+beforeEach(() => {
+  host = installFakeHost({
+    register_media: ({ path }) => `http://127.0.0.1:9/t/${String(path).slice(3)}`,
+    find_subtitles: () => [],
+  });
+});
+afterEach(() => {
+  unwire?.();
+  clearMediaUrls();
+});
+
+describe('source loading', () => {
+  it('loads the current entry hidden, shows it on metadata and starts playing', async () => {
+    S().playFiles([file('a.mp4')], 0);
+    wire();
+    expect(video.crossOrigin).toBe('anonymous');
+    await flush();
+    expect(video.src).toBe('http://127.0.0.1:9/t/a.mp4');
+    expect(video.loads).toBe(1);
+    expect(host.callsTo('shell:set_title')).toEqual([{ title: 'a.mp4' }]);
+    expect(shown).toEqual([false]);
+    expect(S().loading).toBe(true);
+
+    video.loadMetadata(60, 640, 360);
+    expect(shown).toEqual([false, true]);
+    expect(engine.loadedPath).toBe('/v/a.mp4');
+    expect(S()).toMatchObject({ duration: 60, videoSize: { w: 640, h: 360 }, loading: false });
+    expect(S().playing).toBe(true);
+  });
+
+  it('drops an address that arrives after another entry started', async () => {
+    let release: (url: string) => void = () => {};
+    host.handlers.register_media = ({ path }) =>
+      path === '/v/slow.mp4'
+        ? new Promise<string>((r) => (release = r))
+        : `http://127.0.0.1:9/t/${String(path).slice(3)}`;
+    S().playFiles([file('slow.mp4'), file('b.mp4')], 0);
+    wire();
+    await flush();
+    S().playIndex(1);
+    await flush();
+    release('http://127.0.0.1:9/t/slow');
+    await flush();
+    expect(video.src).toBe('http://127.0.0.1:9/t/b.mp4');
+    expect(video.loads).toBe(1);
+  });
+
+  it("ignores the previous video's time, errors and end while the next one loads", async () => {
+    let release: (url: string) => void = () => {};
+    host.handlers.register_media = ({ path }) =>
+      path === '/v/b.mp4'
+        ? new Promise<string>((r) => (release = r))
+        : `http://127.0.0.1:9/t/${String(path).slice(3)}`;
+    S().playFiles([file('a.mp4'), file('b.mp4'), file('c.mp4')], 0);
+    wire();
+    await flush();
+    video.loadMetadata(60);
+    video.advanceTo(50);
+    S().playIndex(1);
+    await flush();
+    video.advanceTo(59);
+    video.fail(2);
+    video.finish();
+    expect(S()).toMatchObject({ index: 1, position: 0, error: null, loading: true });
+    release('http://127.0.0.1:9/t/b.mp4');
+    await flush();
+    video.loadMetadata(30);
+    video.finish();
+    expect(S().index).toBe(2);
+  });
+
+  it('applies the stored rate and re-applies boost and night to a new element', async () => {
+    // A context that cannot take the element: the attempt itself is what counts.
+    const ctx = vi.fn(function () {
+      return { unusable: true };
+    });
+    vi.stubGlobal('AudioContext', ctx);
+    useStore.setState({ rate: 1.5, boost: 1.5, night: true });
+    S().playFiles([file('a.mp4')], 0);
+    wire();
+    await flush();
+    expect(video.playbackRate).toBe(1.5);
+    expect(ctx).toHaveBeenCalledTimes(1);
+    expect(engine.fxAvailable).toBe(false);
+    vi.unstubAllGlobals();
+  });
+
+  it('restarts a video started again under the same path', async () => {
+    S().updateSettings({ resume: true });
+    useStore.setState({ repeat: 'all' });
+    S().playFiles([file('a.mp4')], 0);
+    wire();
+    await flush();
+    video.loadMetadata(60);
+    video.finish();
+    expect(S().index).toBe(0);
+    await flush();
+    expect(video.loads).toBe(2);
+    expect(video.paused).toBe(true);
+    video.loadMetadata(60);
+    expect(video.paused).toBe(false);
+    expect(video.currentTime).toBe(0);
+  });
+});
+
+describe('resume', () => {
+  it.each([
+    ['30 s of 60', 30, 60, true],
+    ['exactly 5 s', 5, 60, false],
+    ['just past 5 s', 5.5, 60, true],
+    ['10 s before the end', 50, 60, false],
+    ['just inside the end margin', 49.5, 60, true],
+  ])('resumes at %s: %s', async (_case, pos, duration, resumes) => {
+    useStore.setState({ progress: { '\\v\\a.mp4': { pos, dur: duration, at: 1 } } });
+    S().playFiles([file('a.mp4')], 0);
+    wire();
+    await flush();
+    video.loadMetadata(duration);
+    expect(video.currentTime).toBe(resumes ? pos : 0);
+    expect(S().toast?.text ?? null).toBe(
+      resumes ? `Resumed at 0:${String(Math.trunc(pos)).padStart(2, '0')}` : null,
+    );
+  });
+
+  it('offers to start over, and never resumes with the setting off', async () => {
+    useStore.setState({ progress: { '\\v\\a.mp4': { pos: 30, dur: 60, at: 1 } } });
+    S().playFiles([file('a.mp4'), file('b.mp4')], 0);
+    wire();
+    await flush();
+    video.loadMetadata(60);
+    expect(S().toast).toMatchObject({ text: 'Resumed at 0:30', actionLabel: 'Start over' });
+    video.finishSeek();
+    S().toast!.action!();
+    expect(video.currentTime).toBe(0);
+
+    S().updateSettings({ resume: false });
+    useStore.setState({ progress: { '\\v\\b.mp4': { pos: 30, dur: 60, at: 1 } } });
+    S().playIndex(1);
+    await flush();
+    video.loadMetadata(60);
+    expect(video.currentTime).toBe(0);
+  });
+});
+
+describe('element events', () => {
+  beforeEach(async () => {
+    S().playFiles([file('a.mp4'), file('b.mp4')], 0);
+    wire();
+    await flush();
+  });
+
+  it.each([
+    [1, 'errUnknown'],
+    [2, 'errNetwork'],
+    [3, 'errDecode'],
+    [4, 'errFormat'],
+    [99, 'errUnknown'],
+  ] as const)('maps media error %i to %s', (code, key) => {
+    video.fail(code);
+    expect(S()).toMatchObject({ error: t(key), loading: false, playing: false });
+  });
+
+  it('ignores errors of an element without a source', () => {
+    video.removeAttribute('src');
+    video.fail(4);
+    expect(S().error).toBeNull();
+  });
+
+  it('shows buffering only for a seek longer than 250 ms', () => {
+    vi.useFakeTimers();
+    video.loadMetadata(60);
+    S().seek(10);
+    vi.advanceTimersByTime(249);
+    expect(S().buffering).toBe(false);
+    vi.advanceTimersByTime(1);
+    expect(S().buffering).toBe(true);
+    video.finishSeek();
+    expect(S()).toMatchObject({ buffering: false, position: 10 });
+
+    S().seek(20);
+    video.finishSeek();
+    vi.advanceTimersByTime(500);
+    expect(S().buffering).toBe(false);
+  });
+
+  it('mirrors play, pause, time, duration, waiting and playing', () => {
+    video.loadMetadata(60);
+    expect(S().playing).toBe(true);
+    video.advanceTo(12.5);
+    expect(S().position).toBe(12.5);
+    video.duration = 61;
+    video.emit('durationchange');
+    expect(S().duration).toBe(61);
+    video.emit('waiting');
+    expect(S().buffering).toBe(true);
+    video.emit('playing');
+    expect(S().buffering).toBe(false);
+    video.pause();
+    expect(S().playing).toBe(false);
+    expect(S().progress['\\v\\a.mp4']).toMatchObject({ pos: 12.5, dur: 61 });
+  });
+
+  it('advances to the next entry at the end', async () => {
+    video.loadMetadata(60);
+    video.finish();
+    expect(S().index).toBe(1);
+    await flush();
+    expect(video.src).toBe('http://127.0.0.1:9/t/b.mp4');
+  });
+
+  it('records progress every 5 s of frame time and keeps the A-B loop', () => {
+    video.loadMetadata(60);
+    frameAt(1000);
+    video.advanceTo(10);
+    frameAt(5999);
+    expect(S().progress).toEqual({});
+    frameAt(6000);
+    expect(S().progress['\\v\\a.mp4']).toMatchObject({ pos: 10 });
+
+    useStore.setState({ loopA: 10, loopB: 20 });
+    video.advanceTo(19.9);
+    frameAt(6016);
+    expect(video.currentTime).toBe(19.9);
+    video.advanceTo(20);
+    frameAt(6032);
+    expect(video.currentTime).toBe(10);
+
+    // Paused: neither the loop nor the 5 s save.
+    video.pause();
+    video.advanceTo(25);
+    frameAt(20000);
+    expect(video.currentTime).toBe(25);
+  });
+
+  it('records the place and lets the element go when the player leaves', () => {
+    video.loadMetadata(60);
+    video.advanceTo(33);
+    unwire();
+    expect(engine.el).toBeNull();
+    expect(S().progress['\\v\\a.mp4']).toMatchObject({ pos: 33 });
+  });
+});

@@ -1,0 +1,143 @@
+// Page-wide services of the playback flow and the window modes, mounted once by
+// the application root: the sleep-timer check, the last progress save when the
+// page goes away, always-on-top, the system media controls and the screen wake lock.
+import { useEffect } from 'react';
+import { engine } from '../engine/engine';
+import { saveState, setAlwaysOnTop } from '../shell';
+import { serializeDocument, useStore } from '../store';
+import type { VideoFile } from '../store';
+
+export const SLEEP_CHECK_MS = 1000;
+/** Seek step of the system's seek-forward and seek-backward controls. */
+export const MEDIA_KEY_SEEK = 10;
+
+const get = useStore.getState;
+
+/**
+ * Records where the video was and writes the document at once: the usual save
+ * waits 600 ms, which a page being torn down does not get. Nothing is written
+ * before the stored document has been loaded, so an early unload cannot
+ * replace it with the defaults.
+ */
+export function saveBeforeUnload(): void {
+  const s = get();
+  if (!s.ready) return;
+  s.saveProgress();
+  saveState(serializeDocument(get())).catch(() => {});
+}
+
+type ActionEntry = [MediaSessionAction, MediaSessionActionHandler];
+
+/** Registers the media-key handlers; returns the function that removes them. */
+export function installMediaSession(): () => void {
+  const session = typeof navigator === 'undefined' ? undefined : navigator.mediaSession;
+  if (!session) return () => {};
+  const actions: ActionEntry[] = [
+    ['play', () => engine.play()],
+    ['pause', () => engine.pause()],
+    ['previoustrack', () => get().prev()],
+    ['nexttrack', () => get().next(false)],
+    ['seekbackward', () => get().seekBy(-MEDIA_KEY_SEEK)],
+    ['seekforward', () => get().seekBy(MEDIA_KEY_SEEK)],
+  ];
+  const installed: MediaSessionAction[] = [];
+  for (const [action, handler] of actions) {
+    try {
+      session.setActionHandler(action, handler);
+      installed.push(action);
+    } catch {
+      // An action this web view does not know.
+    }
+  }
+  return () => {
+    for (const action of installed) {
+      try {
+        session.setActionHandler(action, null);
+      } catch {
+        // Already gone.
+      }
+    }
+  };
+}
+
+/** Shows the entry in the system's media overlay, or clears it. */
+export function setMediaMetadata(entry: VideoFile | null): void {
+  const session = typeof navigator === 'undefined' ? undefined : navigator.mediaSession;
+  if (!session) return;
+  try {
+    session.metadata =
+      entry && typeof MediaMetadata === 'function'
+        ? new MediaMetadata({ title: entry.name, artist: 'Orvena' })
+        : null;
+  } catch {
+    // Metadata is a courtesy to the desktop; playback does not depend on it.
+  }
+}
+
+/**
+ * Keeps the screen awake until the returned function is called. The system
+ * drops the lock while the page is hidden, so it is taken again on return.
+ */
+export function holdWakeLock(): () => void {
+  const wakeLock = typeof navigator === 'undefined' ? undefined : navigator.wakeLock;
+  if (!wakeLock) return () => {};
+  let sentinel: WakeLockSentinel | null = null;
+  let done = false;
+  const acquire = () => {
+    try {
+      wakeLock.request('screen').then(
+        (s) => {
+          if (done) s.release().catch(() => {});
+          else sentinel = s;
+        },
+        () => {},
+      );
+    } catch {
+      // Refused outright; the screen may dim.
+    }
+  };
+  const onVisibility = () => {
+    if (document.visibilityState === 'visible' && (sentinel === null || sentinel.released)) {
+      acquire();
+    }
+  };
+  acquire();
+  document.addEventListener('visibilitychange', onVisibility);
+  return () => {
+    done = true;
+    document.removeEventListener('visibilitychange', onVisibility);
+    sentinel?.release().catch(() => {});
+    sentinel = null;
+  };
+}
+
+/** The flow's and the window modes' page-wide services; mount once at the root. */
+export function useFlowServices(): void {
+  const alwaysOnTop = useStore((s) => s.settings.alwaysOnTop);
+  const mini = useStore((s) => s.mini);
+  const playing = useStore((s) => s.playing);
+  const current = useStore((s) => (s.index >= 0 ? (s.queue[s.index] ?? null) : null));
+
+  useEffect(() => {
+    const id = setInterval(() => get().checkSleep(), SLEEP_CHECK_MS);
+    return () => clearInterval(id);
+  }, []);
+
+  // pagehide rather than beforeunload: a beforeunload listener makes the web
+  // view treat closing as something to confirm, which blocks automated closes.
+  useEffect(() => {
+    const onLeave = () => saveBeforeUnload();
+    window.addEventListener('pagehide', onLeave);
+    return () => window.removeEventListener('pagehide', onLeave);
+  }, []);
+
+  // The mini player keeps the window on top itself and applies the setting when left.
+  useEffect(() => {
+    if (!mini) setAlwaysOnTop(alwaysOnTop === true).catch(() => {});
+  }, [alwaysOnTop, mini]);
+
+  useEffect(() => installMediaSession(), []);
+  useEffect(() => setMediaMetadata(current), [current]);
+
+  useEffect(() => (playing ? holdWakeLock() : undefined), [playing]);
+}

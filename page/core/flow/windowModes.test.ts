@@ -1,0 +1,237 @@
+import { act, renderHook } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { installFakeHost, type FakeHost } from '../../test/fakeHost';
+import { engine } from '../engine/engine';
+import { FakeVideo } from '../engine/fakeVideo';
+import { pathKey } from '../paths';
+import { useStore, type VideoFile } from '../store';
+import { resetWindowModes } from '../store/windowSlice';
+import { useFlowServices } from './services';
+
+const S = () => useStore.getState();
+const file = (name: string): VideoFile => ({
+  path: `/v/${name}`,
+  name,
+  size: 1,
+  modified: 0,
+  folder: '/v',
+});
+
+let host: FakeHost;
+/** Window operations in order, tracking changes included, as "name arg". */
+let ops: string[];
+
+function windowHost(): FakeHost {
+  ops = [];
+  const log =
+    (name: string, fn?: (a: Record<string, unknown>) => void) => (a: Record<string, unknown>) => {
+      ops.push(`${name} ${Object.values(a).join('x')}`.trim());
+      fn?.(a);
+      return null;
+    };
+  const h = installFakeHost({
+    set_window_tracking: log('tracking'),
+    find_subtitles: () => [],
+    'shell:set_fullscreen': log('fullscreen', (a) => (h.window.fullscreen = a.fullscreen === true)),
+    'shell:set_size': log('size', (a) => {
+      h.window.width = Number(a.width);
+      h.window.height = Number(a.height);
+    }),
+    'shell:set_min_size': log('min'),
+    'shell:set_always_on_top': log('top'),
+    'shell:maximize': log('maximize', () => Object.assign(h.window, { maximized: true })),
+    'shell:unmaximize': log('unmaximize', () =>
+      Object.assign(h.window, { maximized: false, width: 1000, height: 700 }),
+    ),
+  });
+  return h;
+}
+
+beforeEach(() => {
+  host = windowHost();
+  S().playFiles([file('a.mp4'), file('b.mp4')], 0);
+  vi.useFakeTimers();
+});
+afterEach(() => {
+  resetWindowModes();
+  engine.attach(null);
+});
+
+const trackingOn = () => ops.filter((o) => o === 'tracking true').length;
+
+describe('mini player', () => {
+  it('restores the pre-maximise size and maximises again when left', async () => {
+    Object.assign(host.window, { maximized: true, width: 1920, height: 1050 });
+    await S().toggleMini();
+    expect(S().mini).toBe(true);
+    expect(ops).toEqual([
+      'tracking false',
+      'unmaximize',
+      'min 320x180',
+      'size 480x270',
+      'top true',
+    ]);
+    ops.length = 0;
+    await S().toggleMini();
+    expect(S().mini).toBe(false);
+    expect(ops).toEqual(['size 1000x700', 'min 800x500', 'top false', 'maximize']);
+    vi.advanceTimersByTime(699);
+    expect(trackingOn()).toBe(0);
+    vi.advanceTimersByTime(1);
+    expect(trackingOn()).toBe(1);
+  });
+
+  it('falls back to the normal size when the window could not be measured', async () => {
+    host.handlers['shell:window'] = () => {
+      throw new Error('no window');
+    };
+    await S().toggleMini();
+    ops.length = 0;
+    await S().toggleMini();
+    expect(ops.slice(0, 2)).toEqual(['size 1280x780', 'min 800x500']);
+  });
+
+  it('is entered only from the player screen', async () => {
+    S().go('settings');
+    await S().toggleMini();
+    expect(S().mini).toBe(false);
+    expect(ops).toEqual([]);
+  });
+
+  it('applies a changed always-on-top setting only once it is left', async () => {
+    renderHook(() => useFlowServices());
+    await act(() => S().toggleMini());
+    ops.length = 0;
+    act(() => S().updateSettings({ alwaysOnTop: true }));
+    act(() => S().updateSettings({ alwaysOnTop: false }));
+    act(() => S().updateSettings({ alwaysOnTop: true }));
+    expect(ops).toEqual([]);
+    await act(() => S().toggleMini());
+    expect(ops.filter((o) => o.startsWith('top'))).toEqual(['top true', 'top true']);
+  });
+});
+
+describe('fullscreen', () => {
+  it('leaves the mini player first when asked for fullscreen in it', async () => {
+    await S().toggleMini();
+    ops.length = 0;
+    await S().toggleFullscreen();
+    expect([S().mini, S().fullscreen]).toEqual([false, true]);
+    expect(ops).toEqual([
+      'size 1280x780',
+      'min 800x500',
+      'top false',
+      'tracking false',
+      'fullscreen true',
+    ]);
+    vi.advanceTimersByTime(5000);
+    expect(trackingOn()).toBe(0);
+  });
+
+  it('keeps tracking off when the mini player follows fullscreen within 700 ms', async () => {
+    await S().toggleFullscreen(true);
+    await S().toggleFullscreen(false);
+    vi.advanceTimersByTime(400);
+    await S().toggleMini();
+    vi.advanceTimersByTime(5000);
+    expect(trackingOn()).toBe(0);
+    expect(S()).toMatchObject({ fullscreen: false, mini: true });
+  });
+
+  it('changes the store even when the shell refuses', async () => {
+    host.handlers['shell:set_fullscreen'] = () => {
+      throw new Error('no');
+    };
+    host.handlers.set_window_tracking = () => {
+      throw new Error('no');
+    };
+    await S().toggleFullscreen();
+    expect(S().fullscreen).toBe(true);
+    await S().toggleFullscreen(true);
+    expect(S().fullscreen).toBe(true);
+  });
+});
+
+describe('system integration', () => {
+  const define = (name: string, value: unknown) =>
+    Object.defineProperty(navigator, name, { value, configurable: true });
+  afterEach(() => {
+    delete (navigator as unknown as Record<string, unknown>).mediaSession;
+    delete (navigator as unknown as Record<string, unknown>).wakeLock;
+    vi.unstubAllGlobals();
+  });
+
+  it('answers media keys and names the current video in the media overlay', () => {
+    const handlers = new Map<string, (() => void) | null>();
+    const session = {
+      metadata: null as unknown,
+      setActionHandler: (a: string, h: (() => void) | null) => handlers.set(a, h),
+    };
+    define('mediaSession', session);
+    vi.stubGlobal(
+      'MediaMetadata',
+      class {
+        constructor(readonly init: object) {}
+      },
+    );
+    const { unmount } = renderHook(() => useFlowServices());
+    expect(session.metadata).toEqual({ init: { title: 'a.mp4', artist: 'Orvena' } });
+
+    const video = new FakeVideo();
+    video.duration = 100;
+    engine.attach(video.element);
+    handlers.get('play')!();
+    expect(video.paused).toBe(false);
+    handlers.get('seekforward')!();
+    expect(video.seeks).toEqual([10]);
+    act(() => handlers.get('nexttrack')!());
+    expect(session.metadata).toEqual({ init: { title: 'b.mp4', artist: 'Orvena' } });
+    handlers.get('pause')!();
+    expect(video.paused).toBe(true);
+
+    act(() => S().closeVideo());
+    expect(session.metadata).toBeNull();
+    unmount();
+    expect([...handlers.values()].every((h) => h === null)).toBe(true);
+  });
+
+  it('holds a screen wake lock exactly while playing', async () => {
+    const sentinels: { released: boolean; release: () => Promise<void> }[] = [];
+    define('wakeLock', {
+      request: async () => {
+        const s = {
+          released: false,
+          release: async () => void (s.released = true),
+        };
+        sentinels.push(s);
+        return s;
+      },
+    });
+    renderHook(() => useFlowServices());
+    expect(sentinels).toHaveLength(0);
+    await act(async () => useStore.setState({ playing: true }));
+    expect(sentinels).toHaveLength(1);
+    await act(async () => useStore.setState({ playing: false }));
+    expect(sentinels[0].released).toBe(true);
+  });
+
+  it('writes the document at once when the page goes away, never before it loaded', async () => {
+    renderHook(() => useFlowServices());
+    const video = new FakeVideo();
+    video.duration = 600;
+    video.advanceTo(42);
+    engine.attach(video.element);
+    engine.loadedPath = '/v/a.mp4';
+
+    window.dispatchEvent(new Event('pagehide'));
+    expect(host.callsTo('save_state')).toEqual([]);
+
+    await S().init();
+    renderHook(() => useFlowServices());
+    window.dispatchEvent(new Event('pagehide'));
+    const [saved] = host.callsTo('save_state');
+    expect(JSON.parse(String(saved.data)).progress[pathKey('/v/a.mp4')]).toMatchObject({
+      pos: 42,
+    });
+  });
+});

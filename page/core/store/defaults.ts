@@ -1,0 +1,94 @@
+import type { StoreState } from './slice';
+import type { Adjust, Settings, SubStyle } from './types';
+
+export const DEFAULT_SEED_COLOR = '#2196F3';
+/** The seed colour of the first releases, replaced by the current default on load. */
+export const LEGACY_SEED_COLOR = '#1A73E8';
+
+export const DEFAULT_SUB: Readonly<SubStyle> = Object.freeze({
+  size: 100,
+  color: '#FFFFFF',
+  bg: 'shadow',
+  opacity: 0.6,
+  bottom: 8,
+});
+
+export function defaultSettings(): Settings {
+  return {
+    language: 'auto',
+    themeMode: 'system',
+    seedColor: DEFAULT_SEED_COLOR,
+    fontFamily: 'system',
+    resume: true,
+    autoQueue: true,
+    autoSubs: true,
+    volume: 0.8,
+    muted: false,
+    alwaysOnTop: false,
+    startMode: 'remember',
+    hideDelay: 2500,
+    seekStep: 5,
+    sub: { ...DEFAULT_SUB },
+    autoScanVideos: true,
+    libraryFolders: [],
+    librarySort: 'date',
+    libraryView: 'grid',
+    queueView: 'list',
+  };
+}
+
+export const DEFAULT_ADJUST: Readonly<Adjust> = Object.freeze({
+  brightness: 1,
+  contrast: 1,
+  saturation: 1,
+  hue: 0,
+  zoom: 1,
+  panX: 0,
+  panY: 0,
+  rotate: 0,
+  flipH: false,
+  flipV: false,
+  fit: 'contain',
+});
+
+type PerVideoField =
+  | 'position'
+  | 'duration'
+  | 'error'
+  | 'loading'
+  | 'buffering'
+  | 'videoSize'
+  | 'subTracks'
+  | 'subIndex'
+  | 'subCues'
+  | 'subDelay'
+  | 'loopA'
+  | 'loopB';
+
+/**
+ * Fields set together whenever a video is selected or the player closes: the
+ * subtitle delay and the A-B loop never carry over to another video, while
+ * adjustments, boost, night mode and rate do.
+ */
+export function perVideoReset(): Pick<StoreState, PerVideoField> {
+  return {
+    position: 0,
+    duration: 0,
+    error: null,
+    loading: true,
+    buffering: false,
+    videoSize: null,
+    subTracks: [],
+    subIndex: -1,
+    subCues: [],
+    subDelay: 0,
+    loopA: null,
+    loopB: null,
+  };
+}
+
+export const RECENTS_MAX = 40;
+export const PROGRESS_MAX = 400;
+export const SAVE_DELAY_MS = 600;
+export const TOAST_MS = 3200;
+export const TOAST_ACTION_MS = 6000;

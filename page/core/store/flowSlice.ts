@@ -1,0 +1,363 @@
+import { engine } from '../engine/engine';
+import {
+  recordProgress,
+  toggleBookmarkAt,
+  withRecentDuration,
+  withRecentOpened,
+} from '../flow/history';
+import { shuffledCopy, sortByFolderThenName, sortByName } from '../flow/order';
+import { VIDEO_EXTENSIONS, clockText } from '../flow/text';
+import { t } from '../i18n';
+import { pathKey } from '../paths';
+import { isDir, listSiblings, scanVideos, setWindowTitle, showOpenDialog } from '../shell';
+import { isSubtitlePath } from '../subtitles';
+import { perVideoReset } from './defaults';
+import type { Slice, StoreState } from './slice';
+import type { Repeat, VideoFile } from './types';
+
+/** "Previous" restarts the current video once it has played this long. */
+export const PREV_RESTART_AFTER = 3;
+/** The loop's B point must lie this far after A. */
+export const LOOP_MIN_SPAN = 0.5;
+
+/** The queue, resume positions, bookmarks, the A-B loop and the sleep timer. */
+export interface FlowSlice {
+  queue: VideoFile[];
+  /** Position of the current video in `queue`, -1 for none. */
+  index: number;
+  /**
+   * Counts the entries started. The player reloads its source when this
+   * changes, so an entry started again (repeat-all on a one-entry queue, the
+   * same file twice in a row) plays again although its path did not change.
+   */
+  playToken: number;
+  shuffle: boolean;
+  repeat: Repeat;
+  loopA: number | null;
+  loopB: number | null;
+  /** Epoch milliseconds at which the sleep timer stops playback. */
+  sleepAt: number | null;
+  sleepEndOfVideo: boolean;
+
+  openFiles: () => Promise<void>;
+  openFolder: () => Promise<void>;
+  openPaths: (paths: string[]) => Promise<void>;
+  playFiles: (files: VideoFile[], index: number) => void;
+  playIndex: (index: number) => void;
+  next: (fromEnd?: boolean) => void;
+  prev: () => void;
+  /** The element reported the end of the video. */
+  videoEnded: () => void;
+  closeVideo: () => void;
+  removeFromQueue: (index: number) => void;
+  moveInQueue: (from: number, to: number) => void;
+  clearQueue: () => void;
+  toggleShuffle: () => void;
+  cycleRepeat: () => void;
+  saveProgress: () => void;
+  toggleBookmark: () => void;
+  clearBookmarks: () => void;
+  cycleLoop: () => void;
+  setSleep: (value: number | 'video' | null) => void;
+  /** Stops playback once the sleep time has come; run every second by the app root. */
+  checkSleep: (now?: number) => void;
+}
+
+const REPEAT_ORDER: readonly Repeat[] = ['off', 'all', 'one'];
+
+const currentOf = (s: StoreState): VideoFile | undefined =>
+  s.index >= 0 ? s.queue[s.index] : undefined;
+
+/** The element's time, or the store's mirror of it while no element is attached. */
+const currentTime = (s: StoreState): number => {
+  const t = engine.el?.currentTime;
+  return typeof t === 'number' && Number.isFinite(t) ? t : s.position;
+};
+
+function stringList(value: unknown): string[] {
+  if (typeof value === 'string') return [value];
+  return Array.isArray(value) ? value.filter((p): p is string => typeof p === 'string') : [];
+}
+
+export const createFlowSlice: Slice<FlowSlice> = (set, get) => ({
+  queue: [],
+  index: -1,
+  playToken: 0,
+  shuffle: false,
+  repeat: 'off',
+  loopA: null,
+  loopB: null,
+  sleepAt: null,
+  sleepEndOfVideo: false,
+
+  openFiles: async () => {
+    let picked: unknown;
+    try {
+      picked = await showOpenDialog({
+        title: t('openFiles'),
+        multiple: true,
+        directory: false,
+        filters: [{ name: 'Video', extensions: [...VIDEO_EXTENSIONS] }],
+      });
+    } catch {
+      return;
+    }
+    const paths = stringList(picked);
+    if (paths.length > 0) await get().openPaths(paths);
+  },
+
+  openFolder: async () => {
+    let picked: unknown;
+    try {
+      picked = await showOpenDialog({
+        title: t('openFolder'),
+        multiple: false,
+        directory: true,
+        filters: [],
+      });
+    } catch {
+      return;
+    }
+    const [folder] = stringList(picked);
+    if (folder) await get().openPaths([folder]);
+  },
+
+  openPaths: async (paths) => {
+    const subs = paths.filter(isSubtitlePath);
+    const others = paths.filter((p) => !isSubtitlePath(p));
+    if (subs.length > 0 && get().index >= 0) {
+      for (const sub of subs) {
+        try {
+          await get().loadSubFile(sub);
+        } catch {
+          // The subtitle action reports its own failures; the rest still opens.
+        }
+      }
+    }
+    // Subtitle files with no video to go with are ignored.
+    if (others.length === 0) return;
+
+    let list: VideoFile[];
+    let start = 0;
+    try {
+      const single = others.length === 1 && !(await isDir(others[0]));
+      const found = await scanVideos(others, true);
+      if (!Array.isArray(found) || found.length === 0) {
+        get().showToast(t('noVideosFound'));
+        return;
+      }
+      list = found;
+      let queued = false;
+      if (single && get().settings.autoQueue) {
+        const siblings = sortByName(await listSiblings(found[0].path));
+        const key = pathKey(found[0].path);
+        const at = siblings.findIndex((f) => pathKey(f.path) === key);
+        if (siblings.length > 1 && at >= 0) {
+          list = siblings;
+          start = at;
+          queued = true;
+        }
+      }
+      if (!queued && list.length > 1) list = sortByFolderThenName(list);
+    } catch {
+      // The host could not look; the queue stays as it was.
+      return;
+    }
+    set({ queue: list, index: -1 });
+    get().playIndex(start);
+  },
+
+  playFiles: (files, index) => {
+    if (!files[index]) return;
+    set({ queue: [...files], index: -1 });
+    get().playIndex(index);
+  },
+
+  playIndex: (index) => {
+    const entry = get().queue[index];
+    if (!entry) return;
+    get().saveProgress();
+    set({
+      index,
+      screen: 'player',
+      ...perVideoReset(),
+      playing: false,
+      playToken: get().playToken + 1,
+      recents: withRecentOpened(get().recents, entry, Date.now(), pathKey),
+    });
+    void get()
+      .discoverSubs(entry)
+      .catch(() => {});
+  },
+
+  next: (fromEnd = false) => {
+    const { queue, index, shuffle, repeat } = get();
+    if (queue.length === 0) return;
+    if (shuffle && queue.length > 1) {
+      // No history: any other entry, every time; the queue never runs out.
+      const others = queue.map((_, i) => i).filter((i) => i !== index);
+      get().playIndex(shuffledCopy(others)[0]);
+      return;
+    }
+    let candidate = index + 1;
+    if (candidate >= queue.length) {
+      if (repeat !== 'all') {
+        if (fromEnd) {
+          engine.pause();
+          set({ playing: false });
+        }
+        return;
+      }
+      candidate = 0;
+    }
+    get().playIndex(candidate);
+  },
+
+  prev: () => {
+    const s = get();
+    if (s.queue.length === 0) return;
+    if (currentTime(s) > PREV_RESTART_AFTER || (s.index <= 0 && s.repeat !== 'all')) {
+      s.seek(0);
+      return;
+    }
+    s.playIndex(s.index <= 0 ? s.queue.length - 1 : s.index - 1);
+  },
+
+  videoEnded: () => {
+    // Near the end, so this forgets the resume position.
+    get().saveProgress();
+    if (get().sleepEndOfVideo) {
+      set({ sleepEndOfVideo: false, playing: false });
+      return;
+    }
+    if (get().repeat === 'one') {
+      engine.seek(0);
+      engine.play();
+      return;
+    }
+    get().next(true);
+  },
+
+  closeVideo: () => {
+    const s = get();
+    s.saveProgress();
+    engine.pause();
+    if (s.fullscreen) void s.toggleFullscreen(false);
+    if (s.mini) void s.toggleMini();
+    set({ screen: 'home', index: -1, queue: [], playing: false, ...perVideoReset() });
+    set({ loading: false });
+    setWindowTitle('Orvena').catch(() => {});
+  },
+
+  removeFromQueue: (at) => {
+    const { queue, index } = get();
+    if (at === index || !queue[at]) return;
+    set({ queue: queue.filter((_, i) => i !== at), index: at < index ? index - 1 : index });
+  },
+
+  moveInQueue: (from, to) => {
+    const { queue, index } = get();
+    if (from === to || !queue[from] || !Number.isInteger(to)) return;
+    const currentPath = queue[index]?.path;
+    const moved = [...queue];
+    const [entry] = moved.splice(from, 1);
+    moved.splice(Math.max(0, to), 0, entry);
+    set({
+      queue: moved,
+      index: currentPath === undefined ? index : moved.findIndex((f) => f.path === currentPath),
+    });
+  },
+
+  clearQueue: () => {
+    const current = currentOf(get());
+    if (current) set({ queue: [current], index: 0 });
+  },
+
+  toggleShuffle: () => set({ shuffle: !get().shuffle }),
+
+  cycleRepeat: () => {
+    const at = REPEAT_ORDER.indexOf(get().repeat);
+    set({ repeat: REPEAT_ORDER[(at + 1) % REPEAT_ORDER.length] });
+  },
+
+  saveProgress: () => {
+    const s = get();
+    const entry = currentOf(s);
+    const el = engine.el;
+    // Only a position the element reports for this very file is recorded; during
+    // a switch the element still holds the previous one.
+    if (!entry || !el || engine.loadedPath !== entry.path) return;
+    const d = el.duration;
+    if (!Number.isFinite(d) || d <= 0) return;
+    const key = pathKey(entry.path);
+    const progress = recordProgress(s.progress, key, el.currentTime, d, Date.now());
+    const recents = withRecentDuration(s.recents, key, d, pathKey);
+    if (progress !== s.progress || recents !== s.recents) {
+      set({
+        progress: progress as StoreState['progress'],
+        recents: recents as StoreState['recents'],
+      });
+    }
+  },
+
+  toggleBookmark: () => {
+    const s = get();
+    const entry = currentOf(s);
+    if (!entry) return;
+    const key = pathKey(entry.path);
+    const at = Math.floor(currentTime(s));
+    const { list, removed } = toggleBookmarkAt(s.bookmarks[key] ?? [], at);
+    set({ bookmarks: { ...s.bookmarks, [key]: list } });
+    s.showToast(
+      removed !== null
+        ? `${t('bookmarkRemoved')} · ${clockText(removed)}`
+        : `${t('bookmarkAdded')} · ${clockText(at)}`,
+    );
+    // Bookmarks are not watched by the automatic save.
+    get().scheduleSave();
+  },
+
+  clearBookmarks: () => {
+    const s = get();
+    const entry = currentOf(s);
+    if (!entry) return;
+    const bookmarks = { ...s.bookmarks };
+    delete bookmarks[pathKey(entry.path)];
+    set({ bookmarks });
+    get().scheduleSave();
+  },
+
+  cycleLoop: () => {
+    const s = get();
+    const at = currentTime(s);
+    if (s.loopA === null) {
+      set({ loopA: at, loopB: null });
+      s.showToast(`A → ${clockText(at)}`);
+    } else if (s.loopB === null) {
+      if (at - s.loopA <= LOOP_MIN_SPAN) return;
+      set({ loopB: at });
+      s.showToast(`A–B ${clockText(s.loopA)} → ${clockText(at)}`);
+    } else {
+      set({ loopA: null, loopB: null });
+      s.showToast(t('loopCleared'));
+    }
+  },
+
+  setSleep: (value) => {
+    if (typeof value === 'number' && Number.isFinite(value)) {
+      set({ sleepAt: Date.now() + value * 60_000, sleepEndOfVideo: false });
+    } else if (value === 'video') {
+      set({ sleepAt: null, sleepEndOfVideo: true });
+    } else {
+      set({ sleepAt: null, sleepEndOfVideo: false });
+    }
+  },
+
+  checkSleep: (now = Date.now()) => {
+    const { sleepAt } = get();
+    if (sleepAt === null || now < sleepAt) return;
+    engine.pause();
+    set({ sleepAt: null });
+    get().showToast(t('sleepDone'));
+  },
+});

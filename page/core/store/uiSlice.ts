@@ -1,0 +1,67 @@
+import { TOAST_ACTION_MS, TOAST_MS } from './defaults';
+import type { Slice, StoreState } from './slice';
+import type { Dialog, HomeTab, Menu, MenuItem, Screen, Toast } from './types';
+
+export interface UiSlice {
+  screen: Screen;
+  /** Where settings returns to; never "settings" itself. */
+  prevScreen: Screen;
+  /** null lets the home screen choose its tab. */
+  homeTab: HomeTab | null;
+  dragOver: boolean;
+  showQueue: boolean;
+  toast: Toast | null;
+  dialog: Dialog | null;
+  menu: Menu | null;
+
+  /** Merges view-only flags (or any fields) into the state. */
+  set: (partial: Partial<StoreState> | ((s: StoreState) => Partial<StoreState>)) => void;
+  go: (screen: Screen) => void;
+  showToast: (text: string, actionLabel?: string, action?: () => void) => void;
+  openDialog: (dialog: Dialog | null) => void;
+  openMenu: (x: number, y: number, items: MenuItem[]) => void;
+  closeMenu: () => void;
+}
+
+// Ids are creation times, kept strictly increasing so that two toasts shown
+// within the same millisecond cannot share an id (and so a timer).
+let lastToastId = 0;
+function nextToastId(): number {
+  lastToastId = Math.max(Date.now(), lastToastId + 1);
+  return lastToastId;
+}
+
+export const createUiSlice: Slice<UiSlice> = (set, get) => ({
+  screen: 'home',
+  prevScreen: 'home',
+  homeTab: null,
+  dragOver: false,
+  showQueue: false,
+  toast: null,
+  dialog: null,
+  menu: null,
+
+  set: (partial) => set(partial),
+
+  go: (screen) => {
+    const leaving = get().screen;
+    set({ screen, prevScreen: leaving === 'settings' ? get().prevScreen : leaving });
+  },
+
+  showToast: (text, actionLabel, action) => {
+    const toast: Toast = { id: nextToastId(), text };
+    if (actionLabel !== undefined) toast.actionLabel = actionLabel;
+    if (action !== undefined) toast.action = action;
+    set({ toast });
+    setTimeout(
+      () => {
+        if (get().toast?.id === toast.id) set({ toast: null });
+      },
+      actionLabel ? TOAST_ACTION_MS : TOAST_MS,
+    );
+  },
+
+  openDialog: (dialog) => set({ dialog }),
+  openMenu: (x, y, items) => set({ menu: { x, y, items } }),
+  closeMenu: () => set({ menu: null }),
+});

@@ -1,0 +1,140 @@
+import {
+  maximizeWindow,
+  setAlwaysOnTop,
+  setFullscreen,
+  setMinSize,
+  setWindowSize,
+  setWindowTracking,
+  unmaximizeWindow,
+  windowInfo,
+  type WindowInfo,
+} from '../shell';
+import type { Slice } from './slice';
+
+/** Tracking comes back this long after the last mode was left, so the host never records their geometry. */
+export const TRACKING_DELAY_MS = 700;
+export const MINI_SIZE = { width: 480, height: 270 } as const;
+export const MINI_MIN_SIZE = { width: 320, height: 180 } as const;
+export const NORMAL_SIZE = { width: 1280, height: 780 } as const;
+export const NORMAL_MIN_SIZE = { width: 800, height: 500 } as const;
+
+export interface WindowSlice {
+  fullscreen: boolean;
+  /** Always-on-top mini player mode. */
+  mini: boolean;
+
+  toggleFullscreen: (force?: boolean) => Promise<void>;
+  toggleMini: () => Promise<void>;
+}
+
+interface Geometry {
+  width: number;
+  height: number;
+  maximized: boolean;
+}
+
+// Page-wide: the window's shape before the mini player, and the one pending
+// re-enable of placement tracking.
+let saved: Geometry | null = null;
+let trackingTimer: ReturnType<typeof setTimeout> | undefined;
+
+const ignore = () => {};
+
+function cancelTracking(): void {
+  if (trackingTimer !== undefined) clearTimeout(trackingTimer);
+  trackingTimer = undefined;
+}
+
+async function info(): Promise<WindowInfo | null> {
+  try {
+    return await windowInfo();
+  } catch {
+    return null;
+  }
+}
+
+// Unmaximising is carried out by the window manager later; the restored size
+// is only known once the window says it is no longer maximised.
+async function unmaximized(): Promise<WindowInfo | null> {
+  await unmaximizeWindow().catch(ignore);
+  let now = await info();
+  for (let i = 0; i < 10 && now?.maximized; i++) {
+    await new Promise((r) => setTimeout(r, 30));
+    now = await info();
+  }
+  return now;
+}
+
+/** Forgets the saved geometry and the pending timer (tests). */
+export function resetWindowModes(): void {
+  cancelTracking();
+  saved = null;
+}
+
+export const createWindowSlice: Slice<WindowSlice> = (set, get) => {
+  const armTracking = () => {
+    cancelTracking();
+    trackingTimer = setTimeout(() => {
+      trackingTimer = undefined;
+      const { fullscreen, mini } = get();
+      if (!fullscreen && !mini) setWindowTracking(true).catch(ignore);
+    }, TRACKING_DELAY_MS);
+  };
+
+  const toggleFullscreen = async (force?: boolean) => {
+    const target = force ?? !get().fullscreen;
+    if (target && get().mini) await get().toggleMini();
+    cancelTracking();
+    if (target) await setWindowTracking(false).catch(ignore);
+    await setFullscreen(target).catch(ignore);
+    set({ fullscreen: target });
+    if (!target) armTracking();
+  };
+
+  const leaveMini = async () => {
+    set({ mini: false });
+    const size = saved ?? NORMAL_SIZE;
+    await setWindowSize(size.width, size.height).catch(ignore);
+    await setMinSize(NORMAL_MIN_SIZE.width, NORMAL_MIN_SIZE.height).catch(ignore);
+    await setAlwaysOnTop(get().settings.alwaysOnTop === true).catch(ignore);
+    if (saved?.maximized) await maximizeWindow().catch(ignore);
+    armTracking();
+  };
+
+  const enterMini = async () => {
+    if (get().screen !== 'player') return;
+    if (get().fullscreen) await toggleFullscreen(false);
+    cancelTracking();
+    await setWindowTracking(false).catch(ignore);
+    set({ mini: true });
+
+    let now = await info();
+    if (now?.fullscreen) {
+      await setFullscreen(false).catch(ignore);
+      now = await info();
+    }
+    const maximized = now?.maximized === true;
+    if (maximized) now = await unmaximized();
+    // The shell reports logical sizes, so they are stored as they come.
+    const sized = now !== null && now.width > 0 && now.height > 0;
+    saved =
+      sized || maximized
+        ? {
+            width: sized ? now!.width : NORMAL_SIZE.width,
+            height: sized ? now!.height : NORMAL_SIZE.height,
+            maximized,
+          }
+        : null;
+    await setMinSize(MINI_MIN_SIZE.width, MINI_MIN_SIZE.height).catch(ignore);
+    await setWindowSize(MINI_SIZE.width, MINI_SIZE.height).catch(ignore);
+    await setAlwaysOnTop(true).catch(ignore);
+  };
+
+  return {
+    fullscreen: false,
+    mini: false,
+
+    toggleFullscreen,
+    toggleMini: () => (get().mini ? leaveMini() : enterMini()),
+  };
+};

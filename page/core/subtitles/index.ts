@@ -1,0 +1,21 @@
+export {
+  parseAss,
+  parseAssTime,
+  parseSrtTime,
+  parseSrtVtt,
+  parseSubtitles,
+  sortByStart,
+} from './parse';
+export { LOOKBACK, activeCues, sameCues } from './lookup';
+export { splitStyle, type StyledRun } from './style';
+export {
+  PREFERRED_TOKENS,
+  SUBTITLE_EXTENSIONS,
+  delaySeconds,
+  extensionOf,
+  fallbackEncoding,
+  isSubtitlePath,
+  nameWithoutExtension,
+  preferredTrack,
+  trackLabel,
+} from './tracks';

@@ -1,0 +1,83 @@
+import type { Lang } from '../i18n';
+import type { SubtitleTrack } from '../store/types';
+
+/** Extensions of the subtitle files the page reads. */
+export const SUBTITLE_EXTENSIONS: readonly string[] = ['srt', 'vtt', 'ass', 'ssa'];
+
+/** Label tokens that mark a track as being in the interface language. */
+export const PREFERRED_TOKENS: Readonly<Record<Lang, readonly string[]>> = {
+  vi: ['vi', 'vie', 'viet'],
+  en: ['en', 'eng', 'english'],
+};
+
+/** Legacy encoding the host falls back to when it cannot tell a file's encoding. */
+export function fallbackEncoding(lang: Lang): string {
+  return lang === 'vi' ? 'windows-1258' : 'windows-1252';
+}
+
+/** Lower-cased characters after the last dot, or "" when there is none (or it ends a folder). */
+export function extensionOf(path: string): string {
+  const m = /\.([^./\\]+)$/.exec(path);
+  return m ? m[1].toLowerCase() : '';
+}
+
+/** A name without its last dot and what follows it (at least one character, none a dot). */
+export function nameWithoutExtension(name: string): string {
+  const m = /\.[^.]+$/.exec(name);
+  return m ? name.slice(0, m.index) : name;
+}
+
+export function isSubtitlePath(path: string): boolean {
+  return SUBTITLE_EXTENSIONS.includes(extensionOf(path));
+}
+
+/**
+ * Menu label of a subtitle file found next to a video: what the file name adds
+ * to the video's name (Movie.mkv with Movie.en.srt gives "en.srt"), or the
+ * whole file name when it does not start with the video's name.
+ */
+export function trackLabel(videoName: string, subName: string): string {
+  const stem = nameWithoutExtension(videoName).toLowerCase();
+  if (!subName.toLowerCase().startsWith(stem)) return subName;
+  // Lower-casing can lengthen a character (İ becomes i plus a dot), so count
+  // the original characters that make up the matched prefix.
+  let cut = 0;
+  let matched = 0;
+  for (const ch of subName) {
+    if (matched >= stem.length) break;
+    matched += ch.toLowerCase().length;
+    cut += ch.length;
+  }
+  const label = subName.slice(cut).replace(/^[._\- ]+/, '');
+  return label || subName;
+}
+
+const tokenPatterns = new Map<Lang, RegExp>();
+
+function tokenPattern(lang: Lang): RegExp {
+  let re = tokenPatterns.get(lang);
+  if (!re) {
+    const tokens = PREFERRED_TOKENS[lang].join('|');
+    re = new RegExp(`(?:^|[._\\- \\[(])(?:${tokens})(?=[._\\- \\])]|$)`, 'i');
+    tokenPatterns.set(lang, re);
+  }
+  return re;
+}
+
+/**
+ * Position of the track to select automatically: the first whose label holds
+ * one of the language's tokens as a separate token ("vie.srt" for Vietnamese,
+ * but not "Vietsub.srt"), else the first track; -1 without tracks.
+ */
+export function preferredTrack(tracks: readonly SubtitleTrack[], lang: Lang): number {
+  if (!tracks.length) return -1;
+  const re = tokenPattern(lang);
+  const i = tracks.findIndex((track) => re.test(track.label));
+  return i < 0 ? 0 : i;
+}
+
+/** A delay in milliseconds as signed seconds with one decimal, as in "+1.5". */
+export function delaySeconds(ms: number): string {
+  const s = (ms / 1000).toFixed(1);
+  return ms > 0 && s !== '0.0' ? `+${s}` : s === '-0.0' ? '0.0' : s;
+}

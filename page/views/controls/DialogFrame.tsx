@@ -1,0 +1,72 @@
+import { useEffect, useId, useRef } from 'react';
+import type { MouseEvent, ReactNode } from 'react';
+import { createPortal } from 'react-dom';
+import { cx } from './cx';
+
+export interface DialogFrameProps {
+  title: ReactNode;
+  children?: ReactNode;
+  actions?: ReactNode;
+  onClose: () => void;
+  wide?: boolean;
+}
+
+// Frames in mounting order; only the last one answers Escape, so a dialog
+// opened from a dialog closes first.
+const openFrames: symbol[] = [];
+
+export function DialogFrame({ title, children, actions, onClose, wide = false }: DialogFrameProps) {
+  const titleId = useId();
+  const close = useRef(onClose);
+  useEffect(() => {
+    close.current = onClose;
+  });
+
+  useEffect(() => {
+    const me = Symbol('dialog');
+    openFrames.push(me);
+    const onKey = (e: KeyboardEvent) => {
+      // Something above the frame (an open menu) may have taken this Escape already.
+      if (e.key !== 'Escape' || e.defaultPrevented) return;
+      if (openFrames[openFrames.length - 1] !== me) return;
+      e.preventDefault();
+      close.current();
+    };
+    window.addEventListener('keydown', onKey);
+    return () => {
+      window.removeEventListener('keydown', onKey);
+      openFrames.splice(openFrames.indexOf(me), 1);
+    };
+  }, []);
+
+  // Press, not click: a drag that starts on the card and is released over the
+  // scrim produces a click on the scrim, and must not close the dialog.
+  const onScrimDown = (e: MouseEvent<HTMLDivElement>) => {
+    if (e.target === e.currentTarget) close.current();
+  };
+
+  return createPortal(
+    <div
+      data-testid="dialog-scrim"
+      className="fixed inset-0 z-50 flex animate-fade-in items-center justify-center bg-black/40 p-6"
+      onMouseDown={onScrimDown}
+    >
+      <div
+        role="dialog"
+        aria-modal="true"
+        aria-labelledby={titleId}
+        className={cx(
+          'flex max-h-[88vh] max-w-full animate-scale-in flex-col rounded-m3-xl bg-surface-container-high p-6 text-on-surface shadow-2xl',
+          wide ? 'w-[640px]' : 'w-[420px]',
+        )}
+      >
+        <h2 id={titleId} className="mb-4 shrink-0 text-headline-sm">
+          {title}
+        </h2>
+        <div className="min-h-0 flex-1 overflow-y-auto">{children}</div>
+        {actions && <div className="mt-6 flex shrink-0 justify-end gap-2">{actions}</div>}
+      </div>
+    </div>,
+    document.body,
+  );
+}

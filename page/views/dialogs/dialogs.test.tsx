@@ -1,0 +1,268 @@
+import { act, fireEvent, render, screen, within } from '@testing-library/react';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { engine } from '../../core/engine';
+import { applyLanguage } from '../../core/i18n';
+import { DEFAULT_ADJUST, useStore, type Dialog, type VideoFile } from '../../core/store';
+import { DialogHost } from '../overlays/DialogHost';
+import { delayText, modifiedText, secondsLeft } from '.';
+
+const video: VideoFile = {
+  path: '/videos/Trip.mp4',
+  name: 'Trip.mp4',
+  size: 5_452_595,
+  modified: 0,
+  folder: '/videos',
+};
+
+function show(dialog: Dialog) {
+  render(<DialogHost />);
+  act(() => useStore.getState().openDialog(dialog));
+}
+
+const valueOf = (label: string) => screen.getByText(label).nextElementSibling?.textContent;
+
+describe('confirm dialog', () => {
+  it('runs the confirmation, then closes; cancel only closes', () => {
+    const onConfirm = vi.fn();
+    show({ type: 'confirm', title: 'Clear?', text: 'All gone', danger: true, onConfirm });
+    expect(screen.getByRole('dialog', { name: 'Clear?' })).toHaveTextContent('All gone');
+    fireEvent.click(screen.getByRole('button', { name: 'Cancel' }));
+    expect(onConfirm).not.toHaveBeenCalled();
+    expect(useStore.getState().dialog).toBeNull();
+
+    act(() => useStore.getState().openDialog({ type: 'confirm', title: 'T', text: '', onConfirm }));
+    fireEvent.click(screen.getByRole('button', { name: 'OK' }));
+    expect(onConfirm).toHaveBeenCalledOnce();
+    expect(useStore.getState().dialog).toBeNull();
+  });
+
+  it('keeps a dialog the confirmation opened', () => {
+    show({
+      type: 'confirm',
+      title: 'T',
+      text: '',
+      confirmLabel: 'Go',
+      onConfirm: () => useStore.getState().openDialog({ type: 'shortcuts' }),
+    });
+    fireEvent.click(screen.getByRole('button', { name: 'Go' }));
+    expect(useStore.getState().dialog).toEqual({ type: 'shortcuts' });
+  });
+});
+
+describe('subtitle dialog', () => {
+  it('shows the box opacity only for the box background, and previews the style', () => {
+    show({ type: 'subs' });
+    const preview = () => screen.getByText('Subtitle preview — Xin chào!');
+    expect(screen.queryByRole('slider', { name: 'Background opacity' })).toBeNull();
+    expect(preview().style.textShadow).toBe('0 0 4px #000, 1px 1px 2px #000');
+    expect(preview().style.fontSize).toBe('17.6px');
+
+    fireEvent.click(screen.getByRole('button', { name: 'Box' }));
+    expect(useStore.getState().settings.sub.bg).toBe('box');
+    expect(screen.getByRole('slider', { name: 'Background opacity' })).toHaveValue('0.6');
+    expect(valueOf('Background opacity')).toBe('60%');
+    expect(preview().style.background).toBe('rgba(0, 0, 0, 0.6)');
+
+    fireEvent.change(screen.getByRole('slider', { name: 'Size' }), { target: { value: '150' } });
+    // Each change carries the whole style.
+    expect(useStore.getState().settings.sub).toEqual({
+      size: 150,
+      color: '#FFFFFF',
+      bg: 'box',
+      opacity: 0.6,
+      bottom: 8,
+    });
+    expect(preview().style.fontSize).toBe('26.4px');
+
+    fireEvent.click(screen.getByRole('button', { name: 'None' }));
+    expect(screen.queryByRole('slider', { name: 'Background opacity' })).toBeNull();
+    expect(preview().style.textShadow).toBe('');
+    fireEvent.click(screen.getByRole('button', { name: '#FFE45C' }));
+    expect(screen.getByRole('button', { name: '#FFE45C' })).toHaveAttribute('aria-pressed', 'true');
+    expect(preview().style.color).toBe('rgb(255, 228, 92)');
+  });
+
+  it('lists the tracks and moves the delay in tenths', () => {
+    const selectSub = vi.fn(async () => {});
+    useStore.setState({
+      selectSub,
+      subTracks: [{ id: '0', label: 'English', path: '/v/a.en.srt' }],
+      subIndex: 0,
+    });
+    show({ type: 'subs' });
+    const radios = screen.getAllByRole('radio');
+    expect(radios.map((r) => r.textContent)).toEqual(['Off', 'English']);
+    expect(radios[1]).toHaveAttribute('aria-checked', 'true');
+    fireEvent.click(radios[0]);
+    expect(selectSub).toHaveBeenCalledWith(-1);
+
+    fireEvent.click(screen.getByRole('button', { name: '+0.1s' }));
+    fireEvent.click(screen.getByRole('button', { name: '+0.1s' }));
+    expect(useStore.getState().subDelay).toBe(200);
+    expect(valueOf('Subtitle delay')).toBe('+0.2 s');
+    fireEvent.click(screen.getByRole('button', { name: 'Reset' }));
+    expect(useStore.getState().subDelay).toBe(0);
+  });
+
+  it('says so when there are no tracks', () => {
+    show({ type: 'subs' });
+    expect(screen.getByText('No subtitles found for this video')).toBeInTheDocument();
+    expect(screen.queryAllByRole('radio')).toHaveLength(0);
+  });
+
+  it.each([
+    [0, '0.0 s'],
+    [1500, '+1.5 s'],
+    [-300, '-0.3 s'],
+    [-30000, '-30.0 s'],
+  ])('delay %s ms reads %s', (ms, text) => {
+    expect(delayText(ms)).toBe(text);
+  });
+});
+
+describe('adjustments dialog', () => {
+  it('resets the pan when the zoom drops to 1 or below', () => {
+    useStore.setState({ adjust: { ...DEFAULT_ADJUST, zoom: 2, panX: 40, panY: -12 } });
+    show({ type: 'adjust' });
+    const zoom = screen.getByRole('slider', { name: 'Zoom' });
+    fireEvent.change(zoom, { target: { value: '1.5' } });
+    expect(useStore.getState().adjust).toMatchObject({ zoom: 1.5, panX: 40, panY: -12 });
+    fireEvent.change(zoom, { target: { value: '1' } });
+    expect(useStore.getState().adjust).toMatchObject({ zoom: 1, panX: 0, panY: 0 });
+    expect(valueOf('Zoom')).toBe('100%');
+
+    fireEvent.click(screen.getByRole('button', { name: 'Rotate left' }));
+    expect(useStore.getState().adjust.rotate).toBe(270);
+    fireEvent.click(screen.getByRole('button', { name: 'Flip vertically' }));
+    expect(screen.getByRole('button', { name: 'Flip vertically' })).toHaveAttribute(
+      'aria-pressed',
+      'true',
+    );
+    fireEvent.change(screen.getByRole('slider', { name: 'Hue' }), { target: { value: '-45' } });
+    expect(valueOf('Hue')).toBe('-45°');
+    fireEvent.click(screen.getByRole('button', { name: 'Reset' }));
+    expect(useStore.getState().adjust).toEqual(DEFAULT_ADJUST);
+  });
+});
+
+describe('audio dialog', () => {
+  afterEach(() => {
+    engine.fxFailed = false;
+  });
+
+  it('is inert with a notice when effects cannot be built', () => {
+    const setFx = vi.fn();
+    useStore.setState({ setFx });
+    engine.fxFailed = true;
+    show({ type: 'audio' });
+    expect(screen.getByRole('alert')).toHaveTextContent(
+      'Audio effects are unavailable in this environment.',
+    );
+    const slider = screen.getByRole('slider', { name: 'Volume boost', hidden: true });
+    expect(slider.closest('[inert]')).not.toBeNull();
+    expect(slider).toBeDisabled();
+    // The dialog itself still closes.
+    fireEvent.click(screen.getByRole('button', { name: 'Done' }));
+    expect(useStore.getState().dialog).toBeNull();
+  });
+
+  it('sets boost and night mode together', () => {
+    const setFx = vi.fn();
+    useStore.setState({ setFx, boost: 1.5, night: false });
+    show({ type: 'audio' });
+    expect(screen.queryByRole('alert')).toBeNull();
+    expect(valueOf('Volume boost')).toBe('150%');
+    fireEvent.click(screen.getByRole('switch', { name: 'Night mode' }));
+    expect(setFx).toHaveBeenLastCalledWith(1.5, true);
+    fireEvent.change(screen.getByRole('slider', { name: 'Volume boost' }), {
+      target: { value: '1.75' },
+    });
+    expect(setFx).toHaveBeenLastCalledWith(1.75, false);
+  });
+});
+
+describe('sleep dialog', () => {
+  it('counts down every second and closes after a choice', () => {
+    vi.useFakeTimers();
+    vi.setSystemTime(1_000_000);
+    useStore.getState().setSleep(15);
+    show({ type: 'sleep' });
+    expect(screen.getByText('Playback stops in 15:00')).toBeInTheDocument();
+    act(() => vi.advanceTimersByTime(1000));
+    expect(screen.getByText('Playback stops in 14:59')).toBeInTheDocument();
+
+    fireEvent.click(screen.getByRole('button', { name: 'After this video' }));
+    expect(useStore.getState()).toMatchObject({
+      sleepAt: null,
+      sleepEndOfVideo: true,
+      dialog: null,
+    });
+
+    act(() => useStore.getState().openDialog({ type: 'sleep' }));
+    expect(screen.getByText('Playback will stop after this video')).toBeInTheDocument();
+    fireEvent.click(screen.getByRole('button', { name: 'Turn off' }));
+    expect(useStore.getState()).toMatchObject({ sleepEndOfVideo: false, dialog: null });
+  });
+
+  it('shows no banner without a timer, and offers the six durations', () => {
+    show({ type: 'sleep' });
+    expect(screen.queryByRole('button', { name: 'Turn off' })).toBeNull();
+    expect(screen.getAllByRole('button', { name: /min$/ }).map((b) => b.textContent)).toEqual([
+      '15 min',
+      '30 min',
+      '45 min',
+      '60 min',
+      '90 min',
+      '120 min',
+    ]);
+  });
+
+  it.each([
+    [61_500, 61],
+    [999, 0],
+    [-5000, 0],
+  ])('%s ms left reads %s whole seconds', (ms, s) => {
+    expect(secondsLeft(10_000 + ms, 10_000)).toBe(s);
+  });
+});
+
+describe('info dialog', () => {
+  it('shows "—" until the metadata is known', () => {
+    useStore.setState({ queue: [video], index: 0, duration: 0, videoSize: null });
+    show({ type: 'info' });
+    expect(valueOf('Name')).toBe('Trip.mp4');
+    expect(valueOf('File size')).toBe('5.2 MB');
+    expect(valueOf('Resolution')).toBe('—');
+    expect(valueOf('Modified')).toBe('—');
+    act(() => useStore.setState({ videoSize: { w: 1920, h: 1080 }, duration: 3723 }));
+    expect(valueOf('Resolution')).toBe('1920 × 1080');
+    expect(valueOf('Duration')).toBe('1:02:03');
+    expect(valueOf('Frame rate')).toMatch(/^~\d+ fps$/);
+  });
+
+  it('closes itself when no video is loaded', () => {
+    show({ type: 'info' });
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect(useStore.getState().dialog).toBeNull();
+  });
+
+  it('writes file times in the page language', () => {
+    const at = Date.UTC(2024, 2, 5, 14, 30) / 1000;
+    expect(modifiedText(at, 'en')).toBe(new Date(at * 1000).toLocaleString('en'));
+    expect(modifiedText(0, 'en')).toBe('—');
+  });
+});
+
+describe('shortcuts dialog', () => {
+  it('lists the twenty shortcuts and follows the language', () => {
+    show({ type: 'shortcuts' });
+    const dialog = screen.getByRole('dialog', { name: 'Keyboard shortcuts' });
+    expect(within(dialog).getAllByRole('term')).toHaveLength(20);
+    expect(within(dialog).getByText('Shift+N / Shift+P')).toBeInTheDocument();
+    expect(within(dialog).getByText('Next / previous video')).toBeInTheDocument();
+    act(() => {
+      applyLanguage('vi');
+    });
+    expect(screen.queryByText('Next / previous video')).toBeNull();
+  });
+});

@@ -1,0 +1,10 @@
+export { AdjustDialog, sliderChange } from './AdjustDialog';
+export { AudioDialog } from './AudioDialog';
+export { ConfirmDialog } from './ConfirmDialog';
+export { DialogField } from './DialogField';
+export type { DialogFieldProps } from './DialogField';
+export { InfoDialog, NO_VALUE, modifiedText } from './InfoDialog';
+export { ShortcutsDialog } from './ShortcutsDialog';
+export { SLEEP_MINUTES, SleepDialog, secondsLeft } from './SleepDialog';
+export { SUB_COLORS, SubtitleDialog, delayText, previewStyle } from './SubtitleDialog';
+export { closeDialog } from './close';

@@ -1,0 +1,28 @@
+import { t } from '../../core/i18n';
+import { useStore } from '../../core/store';
+import { openWithDefault, revealInExplorer } from '../../core/shell';
+
+const ignore = () => {};
+
+// Failures of these host actions are ignored: the file manager or the other
+// program reports its own trouble, and there is nothing the page could add.
+
+export function revealFile(path: string): void {
+  revealInExplorer(path).catch(ignore);
+}
+
+export function openFileWithDefault(path: string): void {
+  openWithDefault(path).catch(ignore);
+}
+
+/** Puts a file's path on the clipboard and says whether that worked. */
+export async function copyFilePath(path: string): Promise<void> {
+  const { showToast } = useStore.getState();
+  try {
+    if (!navigator.clipboard?.writeText) throw new Error('no clipboard');
+    await navigator.clipboard.writeText(path);
+    showToast(t('pathCopied'));
+  } catch {
+    showToast(t('copyFailed'));
+  }
+}

@@ -1,0 +1,15 @@
+export { MenuView } from './MenuView';
+export type { MenuViewProps } from './MenuView';
+export { openMenuAtPointer, openMenuFromButton } from './open';
+export {
+  MENU_MARGIN,
+  expectedMenuHeight,
+  menuPointFor,
+  placeMenu,
+  placeSubmenu,
+} from './placement';
+export type { AnchorOptions, Box, Point, Size } from './placement';
+export { playerMenuItems } from './playerMenu';
+export { fileMenuItems, moreMenuItems, queueItemMenuItems, speedMenuItems } from './otherMenus';
+export { RATES } from './entries';
+export { copyFilePath, openFileWithDefault, revealFile } from './fileActions';

@@ -1,0 +1,33 @@
+import { useStore } from '../../core/store';
+import { cx } from '../controls';
+import { CompactControlBar, ControlBar } from './ControlBar';
+import { barVisibility } from './overlayStyles';
+
+export interface BottomBarProps {
+  visible: boolean;
+  onMouseEnter: () => void;
+  onMouseLeave: () => void;
+}
+
+const stop = (e: { stopPropagation: () => void }) => e.stopPropagation();
+
+/** The controls over the bottom of the video, on a gradient that fades up 64 px above them. */
+export function BottomBar({ visible, onMouseEnter, onMouseLeave }: BottomBarProps) {
+  const mini = useStore((s) => s.mini);
+  return (
+    <div
+      data-testid="player-bottom-bar"
+      onMouseEnter={onMouseEnter}
+      onMouseLeave={onMouseLeave}
+      onPointerDown={stop}
+      onPointerUp={stop}
+      onDoubleClick={stop}
+      className={cx(
+        'absolute inset-x-0 bottom-0 z-20 bg-gradient-to-t from-black/80 via-black/50 to-transparent pt-16',
+        barVisibility(visible),
+      )}
+    >
+      {mini ? <CompactControlBar /> : <ControlBar />}
+    </div>
+  );
+}

@@ -1,0 +1,137 @@
+import { useLayoutEffect, useMemo, useRef, useState } from 'react';
+import { useT } from '../../core/i18n';
+import { useStore } from '../../core/store';
+import { Button, Icon, IconButton, ViewToggle, cx } from '../controls';
+import { openMenuAtPointer, queueItemMenuItems } from '../menus';
+import { QueueRow, QueueTile } from './QueueItem';
+import { filterQueue } from './queueText';
+import { useQueueDrag } from './useQueueDrag';
+
+/** Scrolls `list` so that its current item sits in the middle. */
+function centreCurrent(list: HTMLElement | null, smooth: boolean) {
+  const item = list?.querySelector<HTMLElement>('[aria-current="true"]');
+  if (!list || !item) return;
+  const top = item.offsetTop - (list.clientHeight - item.offsetHeight) / 2;
+  const target = Math.max(0, top);
+  if (typeof list.scrollTo === 'function') {
+    list.scrollTo({ top: target, behavior: smooth ? 'smooth' : 'auto' });
+  } else {
+    list.scrollTop = target;
+  }
+}
+
+/**
+ * Keys that follow an entry when the queue is reordered, so moving one row
+ * does not replay the entrance of every row after it. A path queued twice
+ * gets a count.
+ */
+function itemKeys(queue: readonly { path: string }[]): string[] {
+  const seen = new Map<string, number>();
+  return queue.map(({ path }) => {
+    const n = seen.get(path) ?? 0;
+    seen.set(path, n + 1);
+    return `${n}:${path}`;
+  });
+}
+
+/** The queue beside the video: search, list or grid, and reordering by drag. */
+export function PlaylistPanel() {
+  const t = useT();
+  const queue = useStore((s) => s.queue);
+  const index = useStore((s) => s.index);
+  const playing = useStore((s) => s.playing);
+  const view = useStore((s) => s.settings.queueView);
+  const a = useStore.getState;
+
+  const [query, setQuery] = useState('');
+  const visible = useMemo(() => filterQueue(queue, query), [queue, query]);
+  const keys = useMemo(() => itemKeys(queue), [queue]);
+  const canDrag = view === 'list' && query.trim() === '';
+  const drag = useQueueDrag(canDrag, (from, to) => a().moveInQueue(from, to));
+  const list = useRef<HTMLDivElement>(null);
+
+  // The first placement is instant (the panel is sliding in); later ones glide.
+  const placed = useRef(false);
+  useLayoutEffect(() => {
+    centreCurrent(list.current, placed.current);
+    placed.current = true;
+  }, [index, view]);
+
+  const Item = view === 'grid' ? QueueTile : QueueRow;
+
+  return (
+    <aside
+      data-testid="playlist-panel"
+      aria-label={t('queue')}
+      className="flex h-full w-[380px] shrink-0 animate-slide-left flex-col bg-surface-container text-on-surface"
+    >
+      <header className="flex h-14 shrink-0 items-center gap-2 pl-5 pr-2">
+        <div className="min-w-0 flex-1">
+          <h2 className="text-title-md leading-5">{t('queue')}</h2>
+          <p className="text-body-sm tabular-nums text-on-surface-variant">
+            {t('nVideos', { n: queue.length })}
+          </p>
+        </div>
+        <Button variant="text" disabled={queue.length < 2} onClick={() => a().clearQueue()}>
+          {t('clearQueue')}
+        </Button>
+        <IconButton icon="close" title={t('close')} onClick={() => a().set({ showQueue: false })} />
+      </header>
+
+      <div className="flex shrink-0 items-center gap-2 px-4 pb-3 pt-1">
+        <label className="flex h-10 min-w-0 flex-1 items-center gap-2 rounded-full bg-surface-container-highest pl-3 pr-1 text-on-surface-variant focus-within:ring-2 focus-within:ring-primary">
+          <Icon name="search" size={20} />
+          <input
+            type="search"
+            value={query}
+            onChange={(e) => setQuery(e.currentTarget.value)}
+            placeholder={t('searchQueue')}
+            aria-label={t('searchQueue')}
+            className="min-w-0 flex-1 bg-transparent text-body-md text-on-surface outline-none placeholder:text-on-surface-variant [&::-webkit-search-cancel-button]:hidden"
+          />
+          {query && (
+            <IconButton icon="close" size="sm" title={t('clear')} onClick={() => setQuery('')} />
+          )}
+        </label>
+        <ViewToggle value={view} onChange={(queueView) => a().updateSettings({ queueView })} />
+      </div>
+
+      <div
+        ref={list}
+        role="list"
+        className={cx(
+          'relative min-h-0 flex-1 overflow-y-auto px-2 pb-3',
+          view === 'grid' && visible.length > 0 && 'grid auto-rows-min grid-cols-2 gap-1',
+          drag.from !== null && 'cursor-grabbing',
+        )}
+      >
+        {visible.length === 0 ? (
+          <p className="px-4 py-10 text-center text-body-md text-on-surface-variant">
+            {t('noMatches')}
+          </p>
+        ) : (
+          visible.map(({ file, index: i }, order) => (
+            <Item
+              key={keys[i]}
+              file={file}
+              index={i}
+              order={order}
+              current={i === index}
+              playing={playing}
+              onClick={() => {
+                if (drag.consumeClick()) return;
+                if (i !== index) a().playIndex(i);
+              }}
+              onContextMenu={(e) => openMenuAtPointer(e, queueItemMenuItems(i))}
+              onRemove={() => a().removeFromQueue(i)}
+              draggable={canDrag}
+              dropTarget={drag.from !== null && drag.over === i && drag.over !== drag.from}
+              dragged={drag.from === i}
+              onPointerDown={canDrag ? (e) => drag.onPointerDown(e, i) : undefined}
+            />
+          ))
+        )}
+      </div>
+    </aside>
+  );
+}

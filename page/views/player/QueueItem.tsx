@@ -1,0 +1,143 @@
+import type { CSSProperties, MouseEvent, PointerEvent } from 'react';
+import { useT } from '../../core/i18n';
+import { pathKey } from '../../core/paths';
+import { useStore } from '../../core/store';
+import type { VideoFile } from '../../core/store';
+import { Icon, VideoThumb, cx } from '../controls';
+import { sizeText } from './queueText';
+
+export interface QueueItemProps {
+  file: VideoFile;
+  index: number;
+  current: boolean;
+  playing: boolean;
+  /** Order among the visible items, for the staggered entrance. */
+  order: number;
+  onClick: () => void;
+  onContextMenu: (e: MouseEvent<HTMLElement>) => void;
+  onRemove: () => void;
+  /** List rows only. */
+  draggable?: boolean;
+  dropTarget?: boolean;
+  dragged?: boolean;
+  onPointerDown?: (e: PointerEvent<HTMLElement>) => void;
+}
+
+/** Rows enter 20 ms apart, tiles 25 ms, the stagger stopping at the twelfth. */
+const STAGGER_LIMIT = 12;
+const entrance = (order: number, stepMs: number): CSSProperties => ({
+  animationDelay: `${Math.min(order, STAGGER_LIMIT) * stepMs}ms`,
+});
+
+function useWatched(path: string) {
+  const entry = useStore((s) => s.progress[pathKey(path)]);
+  const pct = entry && entry.dur > 0 ? Math.min(100, (entry.pos / entry.dur) * 100) : 0;
+  return { pct, dur: entry?.dur ?? 0 };
+}
+
+function RemoveButton({ onRemove, className }: { onRemove: () => void; className?: string }) {
+  const t = useT();
+  return (
+    <button
+      type="button"
+      title={t('removeFromQueue')}
+      aria-label={t('removeFromQueue')}
+      onClick={(e) => {
+        e.stopPropagation();
+        onRemove();
+      }}
+      className={cx(
+        'focus-ring flex h-7 w-7 shrink-0 items-center justify-center rounded-full text-on-surface-variant opacity-0 outline-none transition-opacity',
+        'hover:bg-on-surface/[.08] focus-visible:opacity-100 group-hover:opacity-100',
+        className,
+      )}
+    >
+      <Icon name="close" size={16} />
+    </button>
+  );
+}
+
+export function QueueRow(p: QueueItemProps) {
+  const { pct, dur } = useWatched(p.file.path);
+  return (
+    <div
+      role="listitem"
+      data-queue-index={p.index}
+      aria-current={p.current || undefined}
+      onClick={p.onClick}
+      onContextMenu={p.onContextMenu}
+      onPointerDown={p.onPointerDown}
+      style={entrance(p.order, 20)}
+      className={cx(
+        'group relative flex animate-rise items-center gap-3 rounded-m3-sm p-2 transition-colors',
+        p.current
+          ? 'bg-secondary-container text-on-secondary-container'
+          : 'cursor-pointer hover:bg-on-surface/[.08]',
+        p.draggable && !p.current && 'active:cursor-grabbing',
+        p.dropTarget && 'ring-2 ring-inset ring-primary',
+        p.dragged && 'opacity-50',
+      )}
+    >
+      <VideoThumb
+        path={p.file.path}
+        size={p.file.size}
+        fallbackDur={dur}
+        pct={pct}
+        compact
+        playing={p.current && p.playing}
+        className="w-[104px]"
+      />
+      <div className="min-w-0 flex-1">
+        <div className={cx('line-clamp-2 break-words text-body-md', p.current && 'font-medium')}>
+          {p.file.name}
+        </div>
+        <div className="mt-0.5 text-body-sm tabular-nums text-on-surface-variant">
+          {p.index + 1} · {sizeText(p.file.size)}
+          {pct > 0 && <span className="ml-1.5 text-primary">{Math.round(pct)}%</span>}
+        </div>
+      </div>
+      {!p.current && <RemoveButton onRemove={p.onRemove} />}
+    </div>
+  );
+}
+
+export function QueueTile(p: QueueItemProps) {
+  const { pct, dur } = useWatched(p.file.path);
+  return (
+    <div
+      role="listitem"
+      data-queue-index={p.index}
+      aria-current={p.current || undefined}
+      onClick={p.onClick}
+      onContextMenu={p.onContextMenu}
+      style={entrance(p.order, 25)}
+      className={cx(
+        'group relative flex animate-rise flex-col gap-1.5 rounded-m3-sm p-1.5 transition-colors',
+        p.current ? 'ring-2 ring-primary' : 'cursor-pointer hover:bg-on-surface/[.08]',
+      )}
+    >
+      <VideoThumb
+        path={p.file.path}
+        size={p.file.size}
+        fallbackDur={dur}
+        pct={pct}
+        compact
+        playing={p.current && p.playing}
+      />
+      <div
+        className={cx('line-clamp-2 break-words px-0.5 text-body-sm', p.current && 'font-medium')}
+      >
+        {p.file.name}
+      </div>
+      <div className="px-0.5 text-body-sm tabular-nums text-on-surface-variant">
+        {p.index + 1} · {sizeText(p.file.size)}
+      </div>
+      {!p.current && (
+        <RemoveButton
+          onRemove={p.onRemove}
+          className="absolute right-2.5 top-2.5 bg-black/55 !text-white hover:!bg-black/70"
+        />
+      )}
+    </div>
+  );
+}

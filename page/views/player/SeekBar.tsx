@@ -1,0 +1,213 @@
+import { useEffect, useRef, useState } from 'react';
+import type { PointerEvent } from 'react';
+import { engine } from '../../core/engine';
+import { pathKey } from '../../core/paths';
+import { useCurrentItem, useStore } from '../../core/store';
+import { clockText, cx } from '../controls';
+import { bufferedEnd, labelLeft, percentOf, pointAt } from './seekMath';
+import { useAnimationFrame } from './useAnimationFrame';
+import { useSeekPreview } from './useSeekPreview';
+
+const NO_BOOKMARKS: number[] = [];
+const BUFFERED_EVERY_MS = 250;
+
+interface Hover {
+  x: number;
+  time: number;
+  width: number;
+}
+
+/**
+ * The seek bar: played and buffered parts, bookmarks and loop marks, a hover
+ * label with a frame preview, and press-drag-release seeking. Positions that
+ * change every frame are written straight to the elements; only the pointer
+ * state goes through React.
+ */
+export function SeekBar({ className }: { className?: string }) {
+  const item = useCurrentItem();
+  const duration = useStore((s) => s.duration);
+  const loopA = useStore((s) => s.loopA);
+  const loopB = useStore((s) => s.loopB);
+  const bookmarks = useStore((s) => {
+    const current = s.index >= 0 ? s.queue[s.index] : undefined;
+    return (current && s.bookmarks[pathKey(current.path)]) || NO_BOOKMARKS;
+  });
+  const seek = useStore((s) => s.seek);
+
+  const played = useRef<HTMLDivElement>(null);
+  const thumb = useRef<HTMLDivElement>(null);
+  const buffered = useRef<HTMLDivElement>(null);
+  const lastBuffered = useRef(-Infinity);
+  const [hover, setHover] = useState<Hover | null>(null);
+  const [dragTime, setDragTime] = useState<number | null>(null);
+  const dragging = dragTime !== null;
+  const preview = useSeekPreview(item?.path, item?.size ?? 0, duration);
+  const known = duration > 0 && Number.isFinite(duration);
+
+  const setFill = (el: HTMLDivElement | null, pct: number, prop: 'width' | 'left') => {
+    if (el) el.style[prop] = `${pct}%`;
+  };
+
+  useAnimationFrame((now) => {
+    const el = engine.el;
+    const d = el?.duration ?? NaN;
+    if (!el || !Number.isFinite(d) || d <= 0) {
+      setFill(played.current, 0, 'width');
+      setFill(thumb.current, 0, 'left');
+      setFill(buffered.current, 0, 'width');
+      return;
+    }
+    const pct = percentOf(engine.pendingSeek ?? el.currentTime, d);
+    setFill(played.current, pct, 'width');
+    setFill(thumb.current, pct, 'left');
+    if (now - lastBuffered.current >= BUFFERED_EVERY_MS) {
+      lastBuffered.current = now;
+      setFill(buffered.current, percentOf(bufferedEnd(el.buffered, el.currentTime), d), 'width');
+    }
+  });
+
+  // A new file starts with an empty buffered part, not the old file's.
+  useEffect(() => {
+    lastBuffered.current = -Infinity;
+  }, [item?.path]);
+
+  const pointFor = (e: PointerEvent<HTMLDivElement>) => {
+    const rect = e.currentTarget.getBoundingClientRect();
+    return { ...pointAt(e.clientX, rect.left, rect.width, duration), width: rect.width };
+  };
+
+  const onPointerMove = (e: PointerEvent<HTMLDivElement>) => {
+    if (!known) return;
+    const p = pointFor(e);
+    setHover(p);
+    if (dragging) setDragTime(p.time);
+    preview.hoverMove(p.time, dragging);
+  };
+
+  const onPointerLeave = () => {
+    if (dragging) return;
+    setHover(null);
+    preview.leave();
+  };
+
+  const onPointerDown = (e: PointerEvent<HTMLDivElement>) => {
+    if (e.button !== 0 || !known) return;
+    e.currentTarget.setPointerCapture?.(e.pointerId);
+    const p = pointFor(e);
+    setHover(p);
+    setDragTime(p.time);
+    preview.press();
+  };
+
+  const onPointerUp = (e: PointerEvent<HTMLDivElement>) => {
+    if (!dragging) return;
+    e.currentTarget.releasePointerCapture?.(e.pointerId);
+    const p = pointFor(e);
+    setDragTime(null);
+    seek(p.time);
+  };
+
+  const pct = (t: number) => `${percentOf(t, duration)}%`;
+  const loopSpan = known && loopA !== null && loopB !== null;
+  const labelTime = dragTime ?? hover?.time;
+
+  return (
+    <div
+      data-testid="seek-bar"
+      className={cx('relative h-6 w-full cursor-pointer touch-none', className)}
+      onPointerMove={onPointerMove}
+      onPointerLeave={onPointerLeave}
+      onPointerDown={onPointerDown}
+      onPointerUp={onPointerUp}
+      onPointerCancel={() => setDragTime(null)}
+      onDoubleClick={(e) => e.stopPropagation()}
+    >
+      <div
+        className={cx(
+          'absolute inset-x-0 top-1/2 -translate-y-1/2 rounded-full bg-white/25 transition-[height] duration-150',
+          hover || dragging ? 'h-1.5' : 'h-1',
+        )}
+      >
+        <div ref={buffered} className="absolute inset-y-0 left-0 rounded-full bg-white/35" />
+        {loopSpan && (
+          <div
+            data-testid="loop-span"
+            className="absolute inset-y-0 bg-tertiary/60"
+            style={{
+              left: pct(Math.min(loopA, loopB)),
+              right: `${100 - percentOf(Math.max(loopA, loopB), duration)}%`,
+            }}
+          />
+        )}
+        <div ref={played} className="absolute inset-y-0 left-0 rounded-full bg-primary" />
+      </div>
+
+      {known &&
+        [loopA, loopB].map(
+          (t, i) =>
+            t !== null && (
+              <div
+                key={i}
+                data-testid={i === 0 ? 'loop-a' : 'loop-b'}
+                className="pointer-events-none absolute top-1/2 h-3 w-0.5 -translate-x-1/2 -translate-y-1/2 rounded-full bg-tertiary"
+                style={{ left: pct(t) }}
+              />
+            ),
+        )}
+
+      {known &&
+        bookmarks.map((b) => (
+          <div
+            key={b}
+            data-testid="bookmark-dot"
+            className="pointer-events-none absolute top-1/2 h-2 w-2 -translate-x-1/2 -translate-y-1/2 rounded-full bg-tertiary ring-2 ring-black/60"
+            style={{ left: pct(b) }}
+          />
+        ))}
+
+      <div
+        ref={thumb}
+        className={cx(
+          'pointer-events-none absolute top-1/2 h-3.5 w-3.5 -translate-x-1/2 -translate-y-1/2 rounded-full bg-primary shadow transition-opacity duration-150',
+          hover || dragging ? 'opacity-100' : 'opacity-0',
+        )}
+      />
+
+      <div
+        data-testid="seek-hover"
+        aria-hidden={labelTime === undefined}
+        className={cx(
+          'pointer-events-none absolute bottom-full mb-2 flex -translate-x-1/2 flex-col items-center gap-1.5',
+          labelTime === undefined && 'invisible',
+        )}
+        style={{ left: hover ? labelLeft(hover.x, hover.width) : 0 }}
+      >
+        {preview.on && (
+          <canvas
+            ref={preview.canvas}
+            data-testid="seek-preview"
+            className="block max-w-[192px] rounded-lg border border-white/70 bg-black shadow-lg"
+          />
+        )}
+        <span className="rounded bg-black/80 px-1.5 py-0.5 text-label-md tabular-nums text-white">
+          {clockText(labelTime ?? 0)}
+        </span>
+      </div>
+
+      {preview.on && (
+        <video
+          ref={preview.video}
+          muted
+          preload="metadata"
+          crossOrigin="anonymous"
+          playsInline
+          aria-hidden="true"
+          tabIndex={-1}
+          onLoadedData={preview.draw}
+          onSeeked={preview.draw}
+          className="pointer-events-none absolute h-px w-px opacity-0"
+        />
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,13 @@
+/** The 56 px ring shown while a video opens or waits for data. */
+export function Spinner() {
+  return (
+    <div className="pointer-events-none absolute inset-0 z-10 flex items-center justify-center">
+      <div
+        role="progressbar"
+        aria-busy="true"
+        data-testid="player-spinner"
+        className="h-14 w-14 animate-spin rounded-full border-4 border-white/20 border-t-primary"
+      />
+    </div>
+  );
+}

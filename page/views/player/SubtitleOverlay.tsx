@@ -1,0 +1,130 @@
+import {
+  memo,
+  useEffect,
+  useLayoutEffect,
+  useMemo,
+  useRef,
+  useState,
+  type CSSProperties,
+} from 'react';
+import { useStore } from '../../core/store';
+import type { Cue, SubStyle } from '../../core/store';
+import { activeCues, sameCues, splitStyle, type StyledRun } from '../../core/subtitles';
+
+export interface SubtitleOverlayProps {
+  /**
+   * The video element's current time in seconds (NaN or anything non-finite
+   * while there is none). Read once per animation frame while cues are loaded.
+   */
+  getTime: () => number;
+  /** Smaller text for the mini player; defaults to the store's `mini`. */
+  mini?: boolean;
+}
+
+const NONE: readonly Cue[] = [];
+
+const SHADOW = '0 0 4px #000, 0 0 8px #000, 1px 1px 2px #000, -1px -1px 2px #000';
+
+/**
+ * The cues on screen, drawn over the video. Place it inside the positioned
+ * video surface, after the video and before the spinner. The frame loop only
+ * looks cues up; the component re-renders when the set of active cues, the
+ * cues themselves, the delay or the style changes, never merely because time
+ * passed.
+ */
+export function SubtitleOverlay({ getTime, mini: miniProp }: SubtitleOverlayProps) {
+  const cues = useStore((s) => s.subCues);
+  const delay = useStore((s) => s.subDelay);
+  const style = useStore((s) => s.settings.sub);
+  const storeMini = useStore((s) => s.mini);
+  const mini = miniProp ?? storeMini;
+  const active = useActiveCues(cues, delay, getTime);
+
+  if (!active.length) return null;
+  return <CueBlocks cues={active} style={style} mini={mini} />;
+}
+
+function useActiveCues(cues: Cue[], delay: number, getTime: () => number): readonly Cue[] {
+  const [active, setActive] = useState<readonly Cue[]>(NONE);
+  // The latest time source without restarting the loop when the parent passes
+  // a new function on each render.
+  const timeRef = useRef(getTime);
+  useLayoutEffect(() => {
+    timeRef.current = getTime;
+  });
+
+  useEffect(() => {
+    if (!cues.length) {
+      setActive(NONE);
+      return; // no frame loop without cues
+    }
+    // New cues or a new delay: compare against nothing, so the first frame
+    // always shows what is due now (also while paused).
+    let shown: readonly Cue[] | null = null;
+    let frame = 0;
+    const tick = () => {
+      const found = activeCues(cues, timeRef.current() - delay / 1000);
+      if (shown === null || !sameCues(found, shown)) {
+        shown = found;
+        setActive(found);
+      }
+      frame = requestAnimationFrame(tick);
+    };
+    tick();
+    return () => cancelAnimationFrame(frame);
+  }, [cues, delay]);
+
+  return active;
+}
+
+interface CueBlocksProps {
+  cues: readonly Cue[];
+  style: SubStyle;
+  mini: boolean;
+}
+
+const CueBlocks = memo(function CueBlocks({ cues, style, mini }: CueBlocksProps) {
+  const box = style.bg === 'box';
+  const outer: CSSProperties = {
+    bottom: `${style.bottom}%`,
+    fontSize: `${((mini ? 1.1 : 2.1) * style.size) / 100}vw`,
+    color: style.color,
+    lineHeight: 1.2,
+    textShadow: style.bg === 'none' ? 'none' : SHADOW,
+  };
+  const block: CSSProperties = {
+    borderRadius: 8,
+    background: box ? `rgba(0, 0, 0, ${style.opacity})` : 'transparent',
+    padding: box ? '0.15em 0.5em' : 0,
+  };
+  const lines = useMemo(() => cues.map((cue) => splitStyle(cue.text)), [cues]);
+  return (
+    <div
+      data-testid="subtitle-overlay"
+      aria-live="off"
+      className="pointer-events-none absolute inset-x-0 flex select-none flex-col items-center gap-[0.2em] px-[8%] text-center"
+      style={outer}
+    >
+      {lines.map((cueLines, c) => (
+        <div key={`${cues[c].start}:${c}`} data-testid="subtitle-cue" style={block}>
+          {cueLines.map((runs, l) => (
+            <div key={l}>{runs.map(renderRun)}</div>
+          ))}
+        </div>
+      ))}
+    </div>
+  );
+});
+
+function renderRun(run: StyledRun, k: number) {
+  if (!run.i && !run.b && !run.u) return <span key={k}>{run.text}</span>;
+  const style: CSSProperties = {};
+  if (run.i) style.fontStyle = 'italic';
+  if (run.b) style.fontWeight = 700;
+  if (run.u) style.textDecoration = 'underline';
+  return (
+    <span key={k} style={style}>
+      {run.text}
+    </span>
+  );
+}

@@ -1,0 +1,46 @@
+import { useRef } from 'react';
+import { engine } from '../../core/engine';
+import { useStore } from '../../core/store';
+import { clockText, cx } from '../controls';
+import { useAnimationFrame } from './useAnimationFrame';
+
+/**
+ * "current / duration". The current part is read from the element every frame
+ * but written to the page only when the whole second changes, so playback
+ * does not re-render anything.
+ */
+export function TimeReadout({
+  compact = false,
+  className,
+}: {
+  compact?: boolean;
+  className?: string;
+}) {
+  const duration = useStore((s) => s.duration);
+  const current = useRef<HTMLSpanElement>(null);
+  const shown = useRef(0);
+
+  useAnimationFrame(() => {
+    const t = engine.el?.currentTime ?? 0;
+    const whole = Number.isFinite(t) && t > 0 ? Math.trunc(t) : 0;
+    if (whole !== shown.current && current.current) {
+      shown.current = whole;
+      current.current.textContent = clockText(whole);
+    }
+  });
+
+  return (
+    <span
+      data-testid="time-readout"
+      className={cx(
+        'whitespace-nowrap tabular-nums text-white/90',
+        compact ? 'text-body-sm' : 'text-body-md',
+        className,
+      )}
+    >
+      <span ref={current}>0:00</span>
+      {' / '}
+      {clockText(duration)}
+    </span>
+  );
+}

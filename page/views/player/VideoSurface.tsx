@@ -1,0 +1,77 @@
+import { useState } from 'react';
+import type { PointerEvent } from 'react';
+import { engine, usePlayerVideo } from '../../core/engine';
+import { useCurrentItem, useStore } from '../../core/store';
+import { cx } from '../controls';
+import { ErrorPanel } from './ErrorPanel';
+import { FlashIcon, type FlashState } from './FlashIcon';
+import { SeekBubble, type BubbleState } from './SeekBubble';
+import { Spinner } from './Spinner';
+import { SubtitleOverlay } from './SubtitleOverlay';
+import { useSurfaceGestures } from './useSurfaceGestures';
+import { videoStyle } from './videoStyle';
+
+export interface VideoSurfaceProps {
+  /** Whether the overlays are visible; while they are not, the cursor is hidden. */
+  overlaysVisible: boolean;
+  /** Every pointer move over the surface counts as activity. */
+  onPointerMoved: (e: PointerEvent) => void;
+}
+
+const currentTime = () => engine.el?.currentTime ?? NaN;
+
+/**
+ * The page's one video element with everything drawn over it: subtitles,
+ * spinner, flash badge, seek bubble and the error card.
+ */
+export function VideoSurface({ overlaysVisible, onPointerMoved }: VideoSurfaceProps) {
+  const video = usePlayerVideo();
+  const item = useCurrentItem();
+  const adjust = useStore((s) => s.adjust);
+  const busy = useStore((s) => s.loading || s.buffering);
+  const error = useStore((s) => s.error);
+
+  const [flash, setFlash] = useState<FlashState | null>(null);
+  const [bubble, setBubble] = useState<BubbleState | null>(null);
+
+  const gestures = useSurfaceGestures({
+    onActivity: onPointerMoved,
+    onFlash: (icon) => setFlash({ icon, key: performance.now() }),
+    onSeekBubble: (side, seconds) =>
+      setBubble({ side, text: `${side === 'l' ? '-' : '+'}${seconds}s`, key: performance.now() }),
+  });
+
+  const zoomed = adjust.zoom > 1;
+
+  return (
+    <div
+      data-testid="video-surface"
+      className={cx(
+        'absolute inset-0 overflow-hidden bg-black',
+        !overlaysVisible ? 'cursor-none' : zoomed && 'cursor-grab active:cursor-grabbing',
+      )}
+      {...gestures}
+    >
+      <video
+        ref={video.ref}
+        data-testid="player-video"
+        crossOrigin="anonymous"
+        playsInline
+        preload="auto"
+        draggable={false}
+        onDragStart={(e) => e.preventDefault()}
+        className={cx(
+          'h-full w-full bg-black',
+          // Hidden at once on a source change, faded in when the picture is there.
+          video.shown ? 'opacity-100 transition-opacity duration-500' : 'opacity-0',
+        )}
+        style={videoStyle(adjust)}
+      />
+      <SubtitleOverlay getTime={currentTime} />
+      {busy && !error && <Spinner />}
+      <FlashIcon flash={flash} />
+      <SeekBubble bubble={bubble} />
+      {error !== null && item && <ErrorPanel item={item} message={error} />}
+    </div>
+  );
+}

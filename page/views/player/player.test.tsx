@@ -1,0 +1,512 @@
+import { act, fireEvent, render, screen } from '@testing-library/react';
+import { beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { useStore, type StoreState, type VideoFile } from '../../core/store';
+import { PlayerScreen } from './PlayerScreen';
+import { ControlBar } from './ControlBar';
+import { PlaylistPanel } from './PlaylistPanel';
+import { SeekBar } from './SeekBar';
+
+// The engine faked at its interface: no media in jsdom, only what the views read and call.
+type FakeVideo = { -readonly [K in keyof HTMLVideoElement]?: HTMLVideoElement[K] };
+const fake = vi.hoisted(() => ({
+  engine: {
+    el: null as FakeVideo | null,
+    pendingSeek: null as number | null,
+    lastSeekEnd: 0,
+    toggle: () => {},
+  },
+}));
+vi.mock('../../core/engine', () => ({
+  engine: fake.engine,
+  usePlayerVideo: () => ({ ref: () => {}, shown: true }),
+  mediaUrl: (path: string) => Promise.resolve(`http://127.0.0.1:1/t/${path.length}`),
+}));
+
+beforeAll(() => {
+  // jsdom has no pointer events; the views need their coordinates and buttons.
+  if (typeof window.PointerEvent === 'undefined') {
+    class PointerEventShim extends MouseEvent {
+      pointerId: number;
+      constructor(type: string, init: PointerEventInit = {}) {
+        super(type, init);
+        this.pointerId = init.pointerId ?? 1;
+      }
+    }
+    window.PointerEvent = PointerEventShim as unknown as typeof PointerEvent;
+  }
+});
+
+function ranges(list: [number, number][]): TimeRanges {
+  return { length: list.length, start: (i) => list[i][0], end: (i) => list[i][1] };
+}
+
+const file = (name: string, size = 50_000_000): VideoFile => ({
+  path: `/videos/${name}`,
+  name,
+  size,
+  modified: 0,
+  folder: '/videos',
+});
+
+let toggle: ReturnType<typeof vi.fn>;
+let actions: Record<string, ReturnType<typeof vi.fn>>;
+
+beforeEach(() => {
+  // The preview element is unloaded on the way out; jsdom cannot load media.
+  vi.spyOn(HTMLMediaElement.prototype, 'load').mockImplementation(() => {});
+  vi.useFakeTimers();
+  toggle = vi.fn(() => {
+    if (fake.engine.el) fake.engine.el.paused = !fake.engine.el.paused;
+  });
+  fake.engine.toggle = toggle;
+  fake.engine.el = {
+    paused: false,
+    currentTime: 0,
+    duration: 200,
+    seeking: false,
+    readyState: 4,
+    buffered: ranges([]),
+  };
+  fake.engine.pendingSeek = null;
+  fake.engine.lastSeekEnd = -10_000;
+  actions = {
+    seek: vi.fn(),
+    seekBy: vi.fn(),
+    toggleFullscreen: vi.fn(async () => {}),
+    setVolume: vi.fn(),
+  };
+  useStore.setState({
+    ...(actions as unknown as Partial<StoreState>),
+    screen: 'player',
+    queue: [file('a.mp4'), file('b.mp4')],
+    index: 0,
+    duration: 200,
+    playing: true,
+    loading: false,
+  });
+});
+
+const rect = (left: number, width: number, top = 0, height = 400) =>
+  ({
+    left,
+    width,
+    top,
+    height,
+    right: left + width,
+    bottom: top + height,
+    x: left,
+    y: top,
+    toJSON() {},
+  }) as DOMRect;
+
+describe('auto-hide of the overlays', () => {
+  const bars = () => [
+    screen.getByTestId('player-top-bar'),
+    screen.getByTestId('player-bottom-bar'),
+  ];
+  const hidden = () => bars().every((b) => b.className.includes('opacity-0'));
+  const move = (x: number) =>
+    fireEvent.mouseMove(screen.getByTestId('player-screen'), { screenX: x, screenY: 5 });
+
+  it('hides the bars and the cursor hideDelay after the last move while playing', () => {
+    useStore.getState().updateSettings({ hideDelay: 1500 });
+    render(<PlayerScreen />);
+    move(10);
+    act(() => vi.advanceTimersByTime(1000));
+    move(20); // restarts the delay
+    act(() => vi.advanceTimersByTime(1499));
+    expect(hidden()).toBe(false);
+    act(() => vi.advanceTimersByTime(1));
+    expect(hidden()).toBe(true);
+    expect(bars().every((b) => b.className.includes('pointer-events-none'))).toBe(true);
+    expect(screen.getByTestId('player-screen')).toHaveClass('cursor-none');
+    // A "move" to the same point is not activity; a real one shows them again.
+    move(20);
+    expect(hidden()).toBe(true);
+    move(21);
+    expect(hidden()).toBe(false);
+  });
+
+  it('keeps them while paused and while a menu or dialog is open, whatever the delay', () => {
+    useStore.getState().updateSettings({ hideDelay: 1500 });
+    useStore.setState({ playing: false });
+    render(<PlayerScreen />);
+    act(() => vi.advanceTimersByTime(10_000));
+    expect(hidden()).toBe(false);
+    act(() => useStore.setState({ playing: true, menu: { x: 0, y: 0, items: [] } }));
+    act(() => vi.advanceTimersByTime(10_000));
+    expect(hidden()).toBe(false);
+    act(() => useStore.setState({ menu: null, dialog: { type: 'info' } }));
+    act(() => vi.advanceTimersByTime(10_000));
+    expect(hidden()).toBe(false);
+    // Closing the dialog restarts the delay rather than hiding at once.
+    act(() => useStore.setState({ dialog: null }));
+    expect(hidden()).toBe(false);
+    act(() => vi.advanceTimersByTime(1500));
+    expect(hidden()).toBe(true);
+  });
+
+  it('does not hide while the pointer rests on a bar', () => {
+    render(<PlayerScreen />);
+    const [, bottom] = bars();
+    fireEvent.mouseEnter(bottom);
+    act(() => vi.advanceTimersByTime(10_000));
+    expect(hidden()).toBe(false);
+    fireEvent.mouseLeave(bottom);
+    move(30);
+    act(() => vi.advanceTimersByTime(2500));
+    expect(hidden()).toBe(true);
+  });
+});
+
+describe('clicks on the video surface', () => {
+  function setup(width = 1000) {
+    render(<PlayerScreen />);
+    const surface = screen.getByTestId('video-surface');
+    surface.getBoundingClientRect = () => rect(0, width);
+    const click = (x = 500, y = 200) => {
+      fireEvent.pointerDown(surface, { button: 0, buttons: 1, clientX: x, clientY: y });
+      fireEvent.pointerUp(surface, { button: 0, clientX: x, clientY: y });
+    };
+    const doubleClick = (x: number) => {
+      click(x);
+      click(x);
+      fireEvent.doubleClick(surface, { clientX: x, clientY: 200 });
+    };
+    return { surface, click, doubleClick };
+  }
+
+  it('a single click toggles playback after 220 ms and flashes the new state', () => {
+    const { click } = setup();
+    click();
+    act(() => vi.advanceTimersByTime(219));
+    expect(toggle).not.toHaveBeenCalled();
+    act(() => vi.advanceTimersByTime(1));
+    expect(toggle).toHaveBeenCalledTimes(1);
+    expect(screen.getByTestId('flash-icon')).toHaveAttribute('data-icon-name', 'pause');
+    click();
+    act(() => vi.advanceTimersByTime(220));
+    expect(screen.getByTestId('flash-icon')).toHaveAttribute('data-icon-name', 'play_arrow');
+  });
+
+  it('a double-click in the middle toggles fullscreen without pausing', () => {
+    const { doubleClick } = setup();
+    doubleClick(500);
+    act(() => vi.advanceTimersByTime(1000));
+    expect(actions.toggleFullscreen).toHaveBeenCalledTimes(1);
+    expect(toggle).not.toHaveBeenCalled();
+    expect(actions.seekBy).not.toHaveBeenCalled();
+  });
+
+  it.each([
+    [100, -10, '-10s'],
+    [299, -10, '-10s'],
+    [701, 10, '+10s'],
+    [990, 10, '+10s'],
+  ])('a double-click at x=%i of 1000 seeks %i s', (x, seconds, text) => {
+    useStore.getState().updateSettings({ seekStep: 5 });
+    const { doubleClick } = setup();
+    doubleClick(x);
+    act(() => vi.advanceTimersByTime(1000));
+    expect(actions.seekBy.mock.calls).toEqual([[seconds]]);
+    expect(screen.getByTestId('seek-bubble')).toHaveTextContent(text);
+    expect(toggle).not.toHaveBeenCalled();
+    expect(actions.toggleFullscreen).not.toHaveBeenCalled();
+  });
+
+  it('pans only while zoomed in, and a move of 4 px or less is still a click', () => {
+    const { surface } = setup();
+    const drag = (dx: number, dy: number) => {
+      fireEvent.pointerDown(surface, { button: 0, buttons: 1, clientX: 100, clientY: 100 });
+      fireEvent.pointerMove(surface, { buttons: 1, clientX: 100 + dx, clientY: 100 + dy });
+      fireEvent.pointerUp(surface, { button: 0, clientX: 100 + dx, clientY: 100 + dy });
+      act(() => vi.advanceTimersByTime(300));
+    };
+    drag(40, 0); // not zoomed: no pan, so a click
+    expect(useStore.getState().adjust.panX).toBe(0);
+    expect(toggle).toHaveBeenCalledTimes(1);
+
+    act(() => useStore.getState().setAdjust({ zoom: 2, panX: 10, panY: 0 }));
+    drag(3, 1);
+    expect(useStore.getState().adjust).toMatchObject({ panX: 10, panY: 0 });
+    expect(toggle).toHaveBeenCalledTimes(2);
+
+    drag(30, -20);
+    expect(useStore.getState().adjust).toMatchObject({ panX: 40, panY: -20 });
+    expect(toggle).toHaveBeenCalledTimes(2);
+  });
+
+  it('the wheel changes the volume by 0.05 a notch within 0 to 1', () => {
+    const { surface } = setup();
+    useStore.getState().updateSettings({ volume: 0.98 });
+    fireEvent.wheel(surface, { deltaY: -100 });
+    useStore.getState().updateSettings({ volume: 0.5 });
+    fireEvent.wheel(surface, { deltaY: 100 });
+    expect(screen.getByTestId('flash-icon')).toHaveAttribute('data-icon-name', 'volume_down');
+    useStore.getState().updateSettings({ volume: 0.03 });
+    fireEvent.wheel(surface, { deltaY: 100 });
+    expect(actions.setVolume.mock.calls).toEqual([[1], [0.45], [0]]);
+    expect(screen.getByTestId('flash-icon')).toHaveAttribute('data-icon-name', 'volume_off');
+  });
+
+  it('presses on the error card and the control bar do not reach the surface', () => {
+    useStore.setState({ error: 'broken' });
+    render(<PlayerScreen />);
+    const card = screen.getByRole('alertdialog');
+    fireEvent.pointerDown(card, { button: 0, buttons: 1 });
+    fireEvent.pointerUp(card, { button: 0 });
+    fireEvent.doubleClick(card);
+    const bar = screen.getByTestId('player-bottom-bar');
+    fireEvent.pointerDown(bar, { button: 0, buttons: 1 });
+    fireEvent.pointerUp(bar, { button: 0 });
+    fireEvent.doubleClick(bar);
+    act(() => vi.advanceTimersByTime(1000));
+    expect(toggle).not.toHaveBeenCalled();
+    expect(actions.toggleFullscreen).not.toHaveBeenCalled();
+    expect(screen.getByText('This video can’t be played')).toBeInTheDocument();
+    expect(screen.queryByTestId('player-spinner')).toBeNull();
+  });
+});
+
+describe('seek bar', () => {
+  function setup() {
+    render(<SeekBar />);
+    const bar = screen.getByTestId('seek-bar');
+    bar.getBoundingClientRect = () => rect(100, 400, 0, 24);
+    const label = () => screen.getByTestId('seek-hover');
+    return { bar, label };
+  }
+
+  it('shows the time under the pointer, clamped to the bar', () => {
+    const { bar, label } = setup();
+    expect(label()).toHaveClass('invisible');
+    fireEvent.pointerMove(bar, { clientX: 300 });
+    expect(label()).not.toHaveClass('invisible');
+    expect(label()).toHaveTextContent('1:40');
+    fireEvent.pointerMove(bar, { clientX: 40 });
+    expect(label()).toHaveTextContent('0:00');
+    fireEvent.pointerMove(bar, { clientX: 900 });
+    expect(label()).toHaveTextContent('3:20');
+    // The label stays 100 px from either end.
+    expect(label().style.left).toBe('300px');
+    fireEvent.pointerLeave(bar);
+    expect(label()).toHaveClass('invisible');
+  });
+
+  it('seeks once, on release, to the time under the pointer', () => {
+    const { bar, label } = setup();
+    fireEvent.pointerDown(bar, { button: 0, buttons: 1, clientX: 200 });
+    fireEvent.pointerMove(bar, { buttons: 1, clientX: 400 });
+    expect(label()).toHaveTextContent('2:30');
+    expect(actions.seek).not.toHaveBeenCalled();
+    fireEvent.pointerUp(bar, { button: 0, clientX: 400 });
+    expect(actions.seek.mock.calls).toEqual([[150]]);
+  });
+
+  it('does nothing while the duration is unknown', () => {
+    useStore.setState({ duration: 0 });
+    const { bar, label } = setup();
+    fireEvent.pointerMove(bar, { clientX: 300 });
+    fireEvent.pointerDown(bar, { button: 0, buttons: 1, clientX: 300 });
+    fireEvent.pointerUp(bar, { button: 0, clientX: 300 });
+    expect(label()).toHaveClass('invisible');
+    expect(actions.seek).not.toHaveBeenCalled();
+  });
+
+  it('switches the frame preview on after 280 ms of hovering, but never for a high-bitrate file', () => {
+    const { bar } = setup();
+    fireEvent.pointerMove(bar, { clientX: 300 });
+    act(() => vi.advanceTimersByTime(279));
+    expect(screen.queryByTestId('seek-preview')).toBeNull();
+    act(() => vi.advanceTimersByTime(1));
+    expect(screen.getByTestId('seek-preview')).toBeInTheDocument();
+    // Leaving switches it off 1200 ms later, unless the pointer comes back.
+    fireEvent.pointerLeave(bar);
+    act(() => vi.advanceTimersByTime(1000));
+    fireEvent.pointerMove(bar, { clientX: 310 });
+    act(() => vi.advanceTimersByTime(5000));
+    expect(screen.getByTestId('seek-preview')).toBeInTheDocument();
+    // A press switches it off at once.
+    fireEvent.pointerDown(bar, { button: 0, buttons: 1, clientX: 300 });
+    expect(screen.queryByTestId('seek-preview')).toBeNull();
+  });
+
+  it('a 4 GB file of 20 minutes shows only the time label', () => {
+    useStore.setState({ queue: [file('big.mkv', 4_000_000_000)], index: 0, duration: 1200 });
+    const { bar, label } = setup();
+    fireEvent.pointerMove(bar, { clientX: 300 });
+    act(() => vi.advanceTimersByTime(2000));
+    expect(screen.queryByTestId('seek-preview')).toBeNull();
+    expect(label()).toHaveTextContent('10:00');
+  });
+
+  it('seeks the preview only when the main video is settled', () => {
+    const { bar } = setup();
+    fireEvent.pointerMove(bar, { clientX: 300 });
+    act(() => vi.advanceTimersByTime(300));
+    const preview = document.querySelector('video') as HTMLVideoElement;
+    Object.defineProperty(preview, 'readyState', { value: 1 });
+    let previewTime: number | null = null;
+    Object.defineProperty(preview, 'currentTime', {
+      get: () => previewTime ?? 0,
+      set: (v: number) => (previewTime = v),
+    });
+
+    fake.engine.el!.seeking = true;
+    fireEvent.pointerMove(bar, { clientX: 200 });
+    act(() => vi.advanceTimersByTime(220));
+    expect(previewTime).toBeNull();
+
+    fake.engine.el!.seeking = false;
+    fake.engine.lastSeekEnd = performance.now() - 500;
+    fireEvent.pointerMove(bar, { clientX: 200 });
+    act(() => vi.advanceTimersByTime(220));
+    expect(previewTime).toBeNull();
+
+    fake.engine.lastSeekEnd = -10_000;
+    fireEvent.pointerMove(bar, { clientX: 200 });
+    act(() => vi.advanceTimersByTime(219));
+    expect(previewTime).toBeNull();
+    act(() => vi.advanceTimersByTime(1));
+    expect(previewTime).toBe(50);
+  });
+
+  it('follows the pending seek target and the reachable buffered data', () => {
+    Object.assign(fake.engine.el!, {
+      currentTime: 50,
+      buffered: ranges([
+        [0, 30],
+        [40, 90],
+        [150, 160],
+      ]),
+    });
+    fake.engine.pendingSeek = 120;
+    const { bar } = setup();
+    act(() => vi.advanceTimersByTime(50));
+    const [, buffered, played] = bar.querySelectorAll<HTMLElement>('div > div');
+    expect(played.style.width).toBe('60%');
+    // The range ahead of a gap is not counted.
+    expect(buffered.style.width).toBe('45%');
+  });
+
+  it('draws bookmarks and the loop marks of the current file', () => {
+    useStore.setState({
+      bookmarks: { '\\videos\\a.mp4': [50, 150] },
+      loopA: 20,
+      loopB: 60,
+    });
+    setup();
+    const dots = screen.getAllByTestId('bookmark-dot');
+    expect(dots.map((d) => d.style.left)).toEqual(['25%', '75%']);
+    expect(screen.getByTestId('loop-a').style.left).toBe('10%');
+    expect(screen.getByTestId('loop-b').style.left).toBe('30%');
+    expect(screen.getByTestId('loop-span').style.left).toBe('10%');
+  });
+});
+
+describe('control bar', () => {
+  it('disables next with one item but keeps previous, which restarts the video', () => {
+    useStore.setState({ queue: [file('a.mp4')], index: 0 });
+    render(<ControlBar />);
+    expect(screen.getByRole('button', { name: 'Next (Shift+N)' })).toBeDisabled();
+    expect(screen.getByRole('button', { name: 'Previous (Shift+P)' })).toBeEnabled();
+  });
+
+  it('shows the state of the toggles in its icons and tooltips', () => {
+    useStore.setState({
+      rate: 1.5,
+      subTracks: [
+        { id: '1', label: 'English', path: '/v/a.en.srt' },
+        { id: '2', label: 'Tiếng Việt', path: '/v/a.vi.srt' },
+      ],
+      subIndex: 1,
+      repeat: 'one',
+    });
+    useStore.getState().updateSettings({ muted: true });
+    render(<ControlBar />);
+    expect(screen.getByRole('button', { name: 'Subtitles (C) · 2' })).toBeInTheDocument();
+    expect(screen.getByText('1.5×')).toBeInTheDocument();
+    expect(document.querySelector('[data-icon="repeat_one"]')).not.toBeNull();
+    expect(document.querySelector('[data-icon="closed_caption"]')).not.toBeNull();
+    expect(screen.getByRole('button', { name: 'Mute (M)' }).querySelector('svg')).toHaveAttribute(
+      'data-icon',
+      'volume_off',
+    );
+    // The slider shows 0 while muted.
+    expect(screen.getByRole('slider', { name: 'Volume' })).toHaveValue('0');
+  });
+});
+
+describe('playlist panel', () => {
+  const names = () => screen.getAllByRole('listitem').map((r) => r.textContent ?? '');
+
+  beforeEach(() => {
+    useStore.setState({
+      queue: [file('Tập 1.mp4'), file('Intro.mp4'), file('tap 2.mp4'), file('Outro.mp4')],
+      index: 1,
+      showQueue: true,
+      playIndex: vi.fn(),
+      moveInQueue: vi.fn(),
+      removeFromQueue: vi.fn(),
+    });
+  });
+
+  it('searches accent- and case-blind, keeping queue positions', () => {
+    render(<PlaylistPanel />);
+    expect(screen.getByText('4 videos')).toBeInTheDocument();
+    fireEvent.change(screen.getByRole('searchbox'), { target: { value: '  TAP ' } });
+    expect(names()).toHaveLength(2);
+    expect(names()[0]).toContain('1 ·');
+    expect(names()[1]).toContain('3 ·');
+    fireEvent.change(screen.getByRole('searchbox'), { target: { value: 'zzz' } });
+    expect(screen.getByText('No matches')).toBeInTheDocument();
+  });
+
+  it('plays another item on click, never the current one again', () => {
+    render(<PlaylistPanel />);
+    const rows = screen.getAllByRole('listitem');
+    fireEvent.click(rows[1]);
+    fireEvent.click(rows[3]);
+    expect((useStore.getState().playIndex as ReturnType<typeof vi.fn>).mock.calls).toEqual([[3]]);
+  });
+
+  it('reorders by dragging in list view, and not while a query is typed', () => {
+    render(<PlaylistPanel />);
+    const rows = () => screen.getAllByRole('listitem');
+    const moveInQueue = useStore.getState().moveInQueue as ReturnType<typeof vi.fn>;
+    const dragRow = (from: HTMLElement, to: HTMLElement) => {
+      document.elementFromPoint = () => to;
+      fireEvent.pointerDown(from, { button: 0, buttons: 1, clientY: 10 });
+      fireEvent.pointerMove(window, { buttons: 1, clientY: 60 });
+      fireEvent.pointerUp(window, { button: 0, clientY: 60 });
+      fireEvent.click(from);
+    };
+
+    dragRow(rows()[3], rows()[0]);
+    expect(moveInQueue.mock.calls).toEqual([[3, 0]]);
+    // The click that ends a drag does not play the row.
+    expect(useStore.getState().playIndex).not.toHaveBeenCalled();
+
+    fireEvent.change(screen.getByRole('searchbox'), { target: { value: 'o' } });
+    const [intro, outro] = rows();
+    dragRow(outro, intro);
+    expect(moveInQueue).toHaveBeenCalledTimes(1);
+
+    fireEvent.change(screen.getByRole('searchbox'), { target: { value: '' } });
+    dragRow(rows()[0], rows()[2]);
+    expect(moveInQueue.mock.calls).toEqual([
+      [3, 0],
+      [0, 2],
+    ]);
+    delete (document as { elementFromPoint?: unknown }).elementFromPoint;
+  });
+
+  it('removes other items but offers no remove on the current one', () => {
+    render(<PlaylistPanel />);
+    const buttons = screen.getAllByRole('button', { name: 'Remove from playlist' });
+    expect(buttons).toHaveLength(3);
+    fireEvent.click(buttons[0]);
+    expect(useStore.getState().removeFromQueue).toHaveBeenCalledWith(0);
+    expect(useStore.getState().playIndex).not.toHaveBeenCalled();
+  });
+});

@@ -1,0 +1,68 @@
+import { useCallback, useEffect, useRef, useState } from 'react';
+import { useStore } from '../../core/store';
+
+export interface AutoHide {
+  /** Whether the bars are shown (and the cursor too). */
+  visible: boolean;
+  /** Shows the overlays and starts the hide delay again. */
+  activity: () => void;
+  /** A pointer move to these screen coordinates; a "move" that did not move is ignored. */
+  moved: (screenX: number, screenY: number) => void;
+  /** Spread on each bar: while the pointer is over one the overlays stay. */
+  barHandlers: { onMouseEnter: () => void; onMouseLeave: () => void };
+}
+
+/**
+ * The overlays hide `hideDelay` ms after the last activity, unless the pointer
+ * rests on a bar. They always stay while paused or while a dialog or menu is
+ * open; those cases are derived, not timed, so no timer can hide them.
+ */
+export function useAutoHide(): AutoHide {
+  const hideDelay = useStore((s) => s.settings.hideDelay);
+  const playing = useStore((s) => s.playing);
+  const dialogOpen = useStore((s) => s.dialog !== null);
+  const menuOpen = useStore((s) => s.menu !== null);
+
+  const [shown, setShown] = useState(true);
+  const overBar = useRef(false);
+  const timer = useRef<ReturnType<typeof setTimeout>>();
+  const delay = useRef(hideDelay);
+  delay.current = hideDelay;
+
+  const activity = useCallback(() => {
+    setShown(true);
+    clearTimeout(timer.current);
+    timer.current = setTimeout(() => {
+      if (!overBar.current) setShown(false);
+    }, delay.current);
+  }, []);
+
+  // Some engines report a mouse move when nothing moved (the cursor being
+  // hidden, content changing under a still pointer); those must not wake the bars.
+  const last = useRef<{ x: number; y: number } | null>(null);
+  const moved = useCallback(
+    (x: number, y: number) => {
+      if (last.current && last.current.x === x && last.current.y === y) return;
+      last.current = { x, y };
+      activity();
+    },
+    [activity],
+  );
+
+  useEffect(() => {
+    activity();
+  }, [activity, playing, dialogOpen, menuOpen, hideDelay]);
+
+  useEffect(() => () => clearTimeout(timer.current), []);
+
+  const barHandlers = useRef({
+    onMouseEnter: () => {
+      overBar.current = true;
+    },
+    onMouseLeave: () => {
+      overBar.current = false;
+    },
+  }).current;
+
+  return { visible: shown || !playing || dialogOpen || menuOpen, activity, moved, barHandlers };
+}

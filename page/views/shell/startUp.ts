@@ -1,0 +1,25 @@
+import { getLaunchArgs } from '../../core/shell';
+import { useStore } from '../../core/store';
+
+// Launch arguments belong to this page load only; a remount must not replay them.
+let started = false;
+
+/** Loads the document, then opens the launch paths and refreshes the library quietly. */
+export async function startUp(): Promise<void> {
+  if (started) return;
+  started = true;
+  const store = useStore.getState;
+  await store().init();
+  try {
+    const paths = await getLaunchArgs();
+    if (Array.isArray(paths) && paths.length > 0) await store().openPaths(paths);
+  } catch {
+    // No launch paths to open; the page still starts.
+  }
+  void store().syncLibrary(true);
+}
+
+/** For tests: lets the next mount run the start-up again. */
+export function resetStartUp(): void {
+  started = false;
+}
