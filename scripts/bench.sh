@@ -9,3 +9,9 @@ for b in $(find build -maxdepth 4 -type f -name 'bench_*' -perm -u+x ! -name ben
 done
 echo "==== start-up"
 bash scripts/with-display.sh bash bench/startup.sh
+echo "==== open to first frame"
+(cd e2e && bash ../scripts/with-display.sh node bench/first-frame.mjs)
+echo "==== page: subtitle parsing and lookup"
+(cd page && npm run --silent bench:subs)
+echo "==== page: seeks issued under key repeat"
+(cd page && npx vite-node bench/seeks.ts)
