@@ -1,9 +1,9 @@
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { test } from 'node:test';
+import { makeVideo as makeTestVideo } from '../lib/media.mjs';
 import { By } from 'selenium-webdriver';
 import { dataFolder, launch, makeHome, sleep } from '../lib/program.mjs';
 
@@ -20,19 +20,8 @@ async function shot(program, name) {
   fs.writeFileSync(path.join(SHOTS, `${name}.png`), Buffer.from(png, 'base64'));
 }
 
-function makeVideo(dir) {
-  const file = path.join(dir, 'Holiday clip.mp4');
-  execFileSync(
-    'ffmpeg',
-    [
-      '-v', 'error', '-f', 'lavfi', '-i', 'testsrc2=size=640x360:rate=25',
-      '-f', 'lavfi', '-i', 'sine=frequency=440', '-t', '30',
-      '-c:v', 'libx264', '-pix_fmt', 'yuv420p', '-c:a', 'aac', '-shortest', file,
-    ],
-    { stdio: 'ignore' },
-  );
-  return file;
-}
+const makeVideo = (dir) =>
+  makeTestVideo(path.join(dir, 'Holiday clip.mp4'), { seconds: 30, size: '640x360' });
 
 /** Starts the program on a fresh video, optionally with a stored theme, and waits until it plays. */
 async function startPlaying({ theme } = {}) {

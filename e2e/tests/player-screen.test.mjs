@@ -4,6 +4,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { test } from 'node:test';
+import { makeVideo } from '../lib/media.mjs';
 import { By, Key } from 'selenium-webdriver';
 import { launch, makeHome, sleep } from '../lib/program.mjs';
 
@@ -17,16 +18,7 @@ function shot(name) {
 }
 
 function makeVideos(dir) {
-  const first = path.join(dir, 'Episode 1.mp4');
-  execFileSync(
-    'ffmpeg',
-    [
-      '-v', 'error', '-f', 'lavfi', '-i', 'testsrc2=size=640x360:rate=25',
-      '-f', 'lavfi', '-i', 'sine=frequency=440', '-t', '30',
-      '-c:v', 'libx264', '-pix_fmt', 'yuv420p', '-c:a', 'aac', '-shortest', first,
-    ],
-    { stdio: 'ignore' },
-  );
+  const first = makeVideo(path.join(dir, 'Episode 1.mp4'), { seconds: 30, size: '640x360' });
   // Siblings, so the folder becomes the playlist.
   for (const n of [2, 10]) fs.copyFileSync(first, path.join(dir, `Episode ${n}.mp4`));
   return first;

@@ -179,14 +179,14 @@ const Command* find_command(std::string_view name) {
 std::optional<std::string> check_arguments(const Command& cmd, const Json& args) {
   if (cmd.args.empty()) return std::nullopt;  // commands without arguments ignore the object
   if (!args.is_object()) return std::string(cmd.name) + ": the arguments must be an object";
-  for (const auto& spec : cmd.args) {
-    auto it = args.find(spec.key);
+  for (const auto& arg : cmd.args) {
+    auto it = args.find(arg.key);
     if (it == args.end()) {
-      return std::string(cmd.name) + ": missing argument `" + std::string(spec.key) + "`";
+      return std::string(cmd.name) + ": missing argument `" + std::string(arg.key) + "`";
     }
-    if (!matches(*it, spec.type)) {
-      return std::string(cmd.name) + ": argument `" + std::string(spec.key) + "` must be " +
-             type_name(spec.type);
+    if (!matches(*it, arg.type)) {
+      return std::string(cmd.name) + ": argument `" + std::string(arg.key) + "` must be " +
+             type_name(arg.type);
     }
   }
   return std::nullopt;
