@@ -1,41 +1,6 @@
 import type { Config } from 'tailwindcss';
 import plugin from 'tailwindcss/plugin';
-
-// The colour roles the theme engine writes as "R G B" custom properties.
-const ROLES = [
-  'primary',
-  'on-primary',
-  'primary-container',
-  'on-primary-container',
-  'secondary',
-  'on-secondary',
-  'secondary-container',
-  'on-secondary-container',
-  'tertiary',
-  'on-tertiary',
-  'tertiary-container',
-  'on-tertiary-container',
-  'error',
-  'on-error',
-  'error-container',
-  'on-error-container',
-  'surface',
-  'surface-dim',
-  'surface-bright',
-  'surface-variant',
-  'surface-container-lowest',
-  'surface-container-low',
-  'surface-container',
-  'surface-container-high',
-  'surface-container-highest',
-  'on-surface',
-  'on-surface-variant',
-  'outline',
-  'outline-variant',
-  'inverse-surface',
-  'inverse-on-surface',
-  'inverse-primary',
-];
+import { ROLES } from './core/theme/roles';
 
 const roleColors = Object.fromEntries(
   ROLES.map((role) => [role, `rgb(var(--md-${role}) / <alpha-value>)`]),

@@ -1,5 +1,8 @@
 // Small text rules shared by the engine, the flow and their toasts.
 import { nameWithoutExtension } from '../subtitles';
+import { clockText } from '../text';
+
+export { clockText };
 
 /** Offered by the open-file dialog; the host's scan uses the same list. */
 export const VIDEO_EXTENSIONS = [
@@ -18,15 +21,6 @@ export const VIDEO_EXTENSIONS = [
   'mts',
   'm2ts',
 ] as const;
-
-/** Seconds as m:ss, or h:mm:ss from one hour on; non-finite or negative counts as 0. */
-export function clockText(seconds: number): string {
-  const total = Number.isFinite(seconds) && seconds > 0 ? Math.trunc(seconds) : 0;
-  const h = Math.trunc(total / 3600);
-  const m = Math.trunc((total % 3600) / 60);
-  const ss = String(total % 60).padStart(2, '0');
-  return h > 0 ? `${h}:${String(m).padStart(2, '0')}:${ss}` : `${m}:${ss}`;
-}
 
 const two = (n: number) => String(n).padStart(2, '0');
 

@@ -1,42 +1,9 @@
 import { Hct, MaterialDynamicColors, SchemeTonalSpot } from '@material/material-color-utilities';
 import type { DynamicColor } from '@material/material-color-utilities';
+import { ROLES } from './roles';
 import { DEFAULT_SEED, parseSeed } from './seed';
 
-/** The colour roles handed to the stylesheet, each as the property `--md-<role>`. */
-export const ROLES = [
-  'primary',
-  'on-primary',
-  'primary-container',
-  'on-primary-container',
-  'secondary',
-  'on-secondary',
-  'secondary-container',
-  'on-secondary-container',
-  'tertiary',
-  'on-tertiary',
-  'tertiary-container',
-  'on-tertiary-container',
-  'error',
-  'on-error',
-  'error-container',
-  'on-error-container',
-  'surface',
-  'surface-dim',
-  'surface-bright',
-  'surface-variant',
-  'surface-container-lowest',
-  'surface-container-low',
-  'surface-container',
-  'surface-container-high',
-  'surface-container-highest',
-  'on-surface',
-  'on-surface-variant',
-  'outline',
-  'outline-variant',
-  'inverse-surface',
-  'inverse-on-surface',
-  'inverse-primary',
-] as const;
+export { ROLES };
 
 export type Role = (typeof ROLES)[number];
 export type Scheme = Record<Role, string>;

@@ -5,7 +5,7 @@ import { fileAddress } from '../../core/shell';
 import { useStore } from '../../core/store';
 import { Icon } from './Icon';
 import { cx } from './cx';
-import { clockText } from './format';
+import { clockText } from '../../core/text';
 
 export interface VideoThumbProps {
   path: string;

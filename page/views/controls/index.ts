@@ -23,4 +23,4 @@ export type { VideoThumbProps } from './VideoThumb';
 export { AuthorCredit, AUTHOR_HANDLE } from './AuthorCredit';
 export { AppIcon } from './AppIcon';
 export { cx } from './cx';
-export { clockText } from './format';
+export { clockText } from '../../core/text';

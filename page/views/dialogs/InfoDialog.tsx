@@ -6,7 +6,7 @@ import { useLang, useT } from '../../core/i18n';
 import { useCurrentItem, useStore } from '../../core/store';
 import { Button, DialogFrame } from '../controls';
 import { openFileWithDefault, revealFile } from '../menus';
-import { sizeText } from '../player/queueText';
+import { sizeText } from '../../core/text';
 import { closeDialog } from './close';
 
 export const NO_VALUE = '—';

@@ -4,7 +4,7 @@ import { pathKey } from '../../core/paths';
 import { useStore } from '../../core/store';
 import type { VideoFile } from '../../core/store';
 import { Icon, VideoThumb, cx } from '../controls';
-import { sizeText } from './queueText';
+import { sizeText } from '../../core/text';
 
 export interface QueueItemProps {
   file: VideoFile;

@@ -1,21 +1,5 @@
 import type { VideoFile } from '../../core/store';
-
-/** Accent-, case- and "đ"-blind form of a text for searching. */
-export function searchFold(text: string): string {
-  return text
-    .normalize('NFD')
-    .replace(/[\u0300-\u036f]/g, '')
-    .replace(/đ/g, 'd')
-    .replace(/Đ/g, 'D')
-    .toLowerCase();
-}
-
-/** Bytes as "512 KB", "3.4 MB" or "1.25 GB"; the decimal point is always ".". */
-export function sizeText(bytes: number): string {
-  if (bytes < 1_048_576) return `${Math.round(bytes / 1024)} KB`;
-  if (bytes < 1_073_741_824) return `${(bytes / 1_048_576).toFixed(1)} MB`;
-  return `${(bytes / 1_073_741_824).toFixed(2)} GB`;
-}
+import { searchFold } from '../../core/text';
 
 export interface QueueEntry {
   file: VideoFile;
