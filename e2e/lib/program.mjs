@@ -137,7 +137,7 @@ export async function launch({ home = makeHome(), args = [], env = {}, cwd } = {
     async run(script, ...args) {
       return driver.executeScript(script, ...args);
     },
-    async waitFor(script, ms = 15000, ...args) {
+    async waitFor(script, ms = 30000, ...args) {
       const end = Date.now() + ms;
       let last;
       while (Date.now() < end) {
@@ -146,6 +146,14 @@ export async function launch({ home = makeHome(), args = [], env = {}, cwd } = {
         await sleep(100);
       }
       throw new Error(`timed out waiting for: ${script} (last: ${last})`);
+    },
+    // Resolves once every process of the program has ended, or fails after `ms`.
+    async waitExit(ms = 15000) {
+      const end = Date.now() + ms;
+      while (programPids(home).length) {
+        if (Date.now() > end) throw new Error('the program did not exit');
+        await sleep(100);
+      }
     },
     async quit() {
       await driver.quit().catch(() => {});

@@ -57,27 +57,27 @@ test('player screen: layouts, F/Escape fullscreen and the T mini player', async 
   const program = await launch({ home, args: [video] });
   try {
     await program.waitFor(`return !!document.querySelector('[data-testid="player-screen"]')`, 20000);
-    await program.waitFor(
-      `const v = document.querySelector('[data-testid="player-video"]'); return v && v.readyState >= 1`,
-      20000,
-    );
-    // A web view that refuses to start audible playback on its own still plays
-    // on a press of the play button.
-    await sleep(500);
-    if (await program.run(`return document.querySelector('[data-testid="player-video"]').paused`)) {
-      await program.driver.findElement(By.css('button[aria-label="Play / Pause (Space)"]')).click();
-    }
-    // Playing with its picture shown: metadata arrived and time moves.
-    await program.waitFor(
-      `const v = document.querySelector('[data-testid="player-video"]');
-       return v && v.readyState >= 2 && v.currentTime > 1 && getComputedStyle(v).opacity === '1'`,
-      20000,
-    );
+    // Opening a video starts it (autoplay is allowed in the web view). Pressing play
+    // here could land on the surface as the overlays hide and pause it again.
+    await program
+      .waitFor(
+        `const v = document.querySelector('[data-testid="player-video"]');
+         return v && v.readyState >= 2 && v.currentTime > 1 && getComputedStyle(v).opacity === '1'`,
+        30000,
+      )
+      .catch(async (e) => {
+        const state = await program.run(`const v = document.querySelector('[data-testid="player-video"]');
+          return v && { src: v.getAttribute('src'), ready: v.readyState, net: v.networkState,
+            paused: v.paused, t: v.currentTime, error: v.error && v.error.code,
+            opacity: getComputedStyle(v).opacity }`);
+        throw new Error(`${e.message}\nvideo: ${JSON.stringify(state)}`);
+      });
     await wakeOverlays(program);
     await sleep(400);
     shot('1-normal');
 
     // The playlist panel, through its control-bar button.
+    await wakeOverlays(program);
     await program.driver.findElement(By.css('button[aria-label="Playlist (Q)"]')).click();
     await program.waitFor(`return !!document.querySelector('[data-testid="playlist-panel"]')`);
     const rows = await program.run(

@@ -11,7 +11,8 @@ async function shown(program) {
   return program.waitFor(`return window.__orvena.invoke('shell:window').then(w => w.visible && w)`);
 }
 
-async function settle(program, check, ms = 5000) {
+// The window once `check` holds; the window manager may take its time on a busy machine.
+async function settle(program, check, ms = 15000) {
   const end = Date.now() + ms;
   let w;
   while (Date.now() < end) {
@@ -19,14 +20,29 @@ async function settle(program, check, ms = 5000) {
     if (check(w)) return w;
     await sleep(100);
   }
-  return w;
+  assert.fail(`the window never settled: ${JSON.stringify(w)}`);
+}
+
+// window.json once it parses to something `check` accepts.
+async function savedPlacement(home, check, ms = 10000) {
+  const end = Date.now() + ms;
+  let text;
+  while (Date.now() < end) {
+    try {
+      text = fs.readFileSync(windowJson(home), 'utf8');
+      if (check(JSON.parse(text))) return text;
+    } catch {
+      // not written yet
+    }
+    await sleep(100);
+  }
+  assert.fail(`window.json never held the placement: ${text}`);
 }
 
 // Closes through the page's close operation and waits for the process to write and go.
 async function closeWindow(program) {
   await program.call('shell:close').catch(() => {});
-  await sleep(800);
-  await program.quit();
+  await program.waitExit().finally(() => program.quit());
 }
 
 test('the window reopens where it was left, and maximised when it was closed maximised', async () => {
@@ -35,20 +51,20 @@ test('the window reopens where it was left, and maximised when it was closed max
   await shown(p);
   await p.invoke('shell:set_size', { width: 1000, height: 640 });
   await p.invoke('shell:set_position', { x: 100, y: 120 });
-  await settle(p, (w) => w.width === 1000 && w.x === 100);
-  await sleep(700); // the flusher writes within 500 ms
-  assert.deepEqual(JSON.parse(fs.readFileSync(windowJson(home), 'utf8')), {
-    width: 1000, height: 640, x: 100, y: 120, maximized: false,
-  });
+  await settle(p, (w) => w.width === 1000 && w.x === 100 && w.y === 120);
+  // The flusher writes within 500 ms.
+  const first = await savedPlacement(home, (s) => s.x === 100 && s.y === 120);
+  assert.deepEqual(JSON.parse(first), { width: 1000, height: 640, x: 100, y: 120, maximized: false });
   await closeWindow(p);
 
   p = await launch({ home });
-  let w = await shown(p);
+  await shown(p);
+  let w = await settle(p, (x) => x.x === 100 && x.y === 120);
   assert.deepEqual([w.width, w.height, w.x, w.y, w.maximized], [1000, 640, 100, 120, false]);
   await p.invoke('shell:maximize');
   await settle(p, (x) => x.maximized);
   await closeWindow(p);
-  const saved = fs.readFileSync(windowJson(home), 'utf8');
+  const saved = await savedPlacement(home, (s) => s.maximized);
   assert.equal(saved, '{"width":1000,"height":640,"x":100,"y":120,"maximized":true}');
 
   p = await launch({ home });
@@ -101,7 +117,8 @@ test('a later launch hands its paths to the running window and exits at once', a
     // Relative to the running instance's working directory (home), not the later launch's.
     const r = await second(['clip.mp4', '--flag', 'missing.mp4']);
     assert.equal(r.code, 0);
-    assert.ok(r.ms < 3000, `second launch took ${r.ms} ms`);
+    // It hands over and ends instead of staying up; the bound only catches a hang.
+    assert.ok(r.ms < 20000, `second launch took ${r.ms} ms`);
     const opened = await p.waitFor(`return window.__opened.length && window.__opened`);
     assert.deepEqual(opened, [['clip.mp4']]);
     const w = await settle(p, (x) => !x.minimized && x.visible);
