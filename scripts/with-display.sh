@@ -4,6 +4,9 @@
 set -euo pipefail
 if [ "${ORVENA_IN_DISPLAY:-}" = 1 ]; then exec "$@"; fi
 export ORVENA_IN_DISPLAY=1 NO_AT_BRIDGE=1
+# Only the private X server: never a desktop session the caller happens to have.
+export GDK_BACKEND=x11
+unset WAYLAND_DISPLAY
 # The command starts only once the window manager has taken the screen: a window mapped
 # before that is never managed, so it could not be maximised, moved or kept on top.
 exec xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" \
