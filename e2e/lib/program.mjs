@@ -156,7 +156,8 @@ export async function launch({ home = makeHome(), args = [], env = {}, cwd } = {
       }
     },
     async quit() {
-      await driver.quit().catch(() => {});
+      // A program that stopped answering must not hold up the rest of the run.
+      await Promise.race([driver.quit().catch(() => {}), sleep(10000)]);
       driverProcess.kill();
       const end = Date.now() + 3000;
       while (programPids(home).length && Date.now() < end) await sleep(100);

@@ -78,17 +78,38 @@ async function hover(program, el) {
   await program.driver.actions().move({ origin: el }).perform();
 }
 
-async function choose(program, panel, label) {
-  // A panel still scaling in has its entries on the move under the pointer.
+// A panel still scaling in has its entries on the move under the pointer.
+async function settled(program, panel) {
   await program.waitFor(
     `const p = document.querySelector(arguments[0]);
      return p && p.getAnimations({ subtree: true }).every((a) => a.playState !== 'running')`,
     15000,
     panel,
   );
+}
+
+async function choose(program, panel, label) {
+  await settled(program, panel);
   const el = await entryOf(program, panel, label);
   await hover(program, el);
   await el.click();
+}
+
+/** Hovers an entry of the player menu until its submenu shows. */
+async function openSubmenu(program, label) {
+  await settled(program, MAIN);
+  const el = await entryOf(program, MAIN, label);
+  const open = `return !!document.querySelector('${SUB}')`;
+  for (let attempt = 0; ; attempt++) {
+    await hover(program, el);
+    try {
+      return await program.waitFor(open, 5000);
+    } catch (e) {
+      // The pointer can arrive before the entry takes hover on a busy machine: leave and come back.
+      if (attempt === 3) throw e;
+      await program.driver.actions().move({ origin: el, x: 0, y: -30 }).perform();
+    }
+  }
 }
 
 /** Moves the pointer over the video so the control bar shows, then presses a control. */
@@ -132,8 +153,7 @@ test('menus: pointer placement, speed, sleep timer and copy path on the real pro
     assert.match(first, /^(Play|Pause)Space$/);
 
     // Speed → 1.5× changes the element's rate.
-    await hover(program, await entryOf(program, MAIN, 'Speed'));
-    await program.waitFor(`return !!document.querySelector('${SUB}')`);
+    await openSubmenu(program, 'Speed');
     await shot(program, 'player-menu-speed');
     await choose(program, SUB, '1.5×');
     await program.waitFor(`return document.querySelector('${VIDEO}').playbackRate === 1.5`);
@@ -154,8 +174,7 @@ test('menus: pointer placement, speed, sleep timer and copy path on the real pro
 
     // Copy path: the toast says so and the clipboard holds the path.
     await rightClickVideo(program, 0, 0);
-    await hover(program, await entryOf(program, MAIN, 'File'));
-    await program.waitFor(`return !!document.querySelector('${SUB}')`);
+    await openSubmenu(program, 'File');
     await choose(program, SUB, 'Copy file path');
     await program.waitFor(
       `return [...document.querySelectorAll('[role="status"]')].some((t) => t.textContent.includes('File path copied'))`,
@@ -181,8 +200,7 @@ test('dialogs in light and dark', { skip: !SHOTS }, async () => {
     const { program } = await startPlaying({ theme });
     try {
       await rightClickVideo(program, -300, -200);
-      await hover(program, await entryOf(program, MAIN, 'Audio'));
-      await program.waitFor(`return !!document.querySelector('${SUB}')`);
+      await openSubmenu(program, 'Audio');
       await shot(program, `${theme}-player-menu-audio`);
       await program.driver.actions().sendKeys('\uE00C').perform();
 

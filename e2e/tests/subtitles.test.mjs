@@ -3,7 +3,7 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
-import { dataFolder, launch, makeHome, sleep } from '../lib/program.mjs';
+import { dataFolder, launch, makeHome } from '../lib/program.mjs';
 import { dropFiles } from '../lib/drag.mjs';
 import { makeVideo } from '../lib/media.mjs';
 
@@ -36,20 +36,27 @@ test('the Vietnamese track is chosen, decoded and timed; G and H shift it; a dro
 
   const p = await launch({ home, args: [video] });
   try {
-    // Watch the overlay while the video plays through both cues.
-    const seen = [];
-    const end = Date.now() + 40000;
-    while (Date.now() < end) {
-      const s = await p.run(sample);
-      seen.push(s);
-      if (s.t > 9.3) break;
-      await sleep(150);
+    // The Vietnamese track is chosen and decoded while the video plays.
+    const overlay = (expected) =>
+      p.waitFor(`${sample.replace('return {', 'const s = {')}; return s.text === arguments[0] && s;`, 30000, expected);
+    await overlay(HELLO);
+
+    // Timing, checked paused at fixed times: on a busy machine the picture may lag the clock.
+    await p.run(`document.querySelector('video').pause()`);
+    for (const [time, expected] of [
+      [0.5, ''],
+      [1.2, HELLO],
+      [3.8, HELLO],
+      [4.5, ''],
+      [5.2, BYE],
+      [8.8, BYE],
+      [9.5, ''],
+    ]) {
+      await p.run(`document.querySelector('video').currentTime = arguments[0]`, time);
+      const s = await overlay(expected).catch(() => null);
+      assert.ok(s, `at ${time} s the overlay is not "${expected}"`);
+      assert.ok(Math.abs(s.t - time) < 0.01, `at ${s.t} s instead of ${time} s`);
     }
-    const at = (from, to) => seen.filter((s) => s.t > from && s.t < to).map((s) => s.text);
-    assert.ok(at(1.3, 3.7).length > 0, `no samples in the first cue: ${JSON.stringify(seen)}`);
-    for (const text of at(1.3, 3.7)) assert.equal(text, HELLO);
-    for (const text of at(5.3, 8.7)) assert.equal(text, BYE);
-    for (const text of at(0, 0.7)) assert.equal(text, '');
 
     // H shows the cues 100 ms later, G 100 ms earlier, each with its toast.
     const toastMatching = (pattern) =>
