@@ -56,8 +56,7 @@ program_tests() {
   rm -f "$log"
   ((${#again[@]})) || return "$rc"
   echo "-- running again, once: ${again[*]}"
-  (cd e2e && bash ../scripts/with-display.sh node --test --test-concurrency=1 --test-timeout=240000 \
-    "${again[@]}")
+  (cd e2e && bash ../scripts/with-display.sh npm run --silent test:files -- "${again[@]}")
 }
 fuzz_all() {
   local ok=0 f corpus

@@ -147,6 +147,17 @@ export async function launch({ home = makeHome(), args = [], env = {}, cwd } = {
       }
       throw new Error(`timed out waiting for: ${script} (last: ${last})`);
     },
+    // The window (`shell:window`) once `check` holds; the window manager may take its time.
+    async waitWindow(check, ms = 30000) {
+      const end = Date.now() + ms;
+      let w;
+      while (Date.now() < end) {
+        w = await program.invoke('shell:window');
+        if (check(w)) return w;
+        await sleep(100);
+      }
+      throw new Error(`the window never settled: ${JSON.stringify(w)}`);
+    },
     // Resolves once every process of the program has ended, or fails after `ms`.
     async waitExit(ms = 15000) {
       const end = Date.now() + ms;
@@ -159,8 +170,7 @@ export async function launch({ home = makeHome(), args = [], env = {}, cwd } = {
       // A program that stopped answering must not hold up the rest of the run.
       await Promise.race([driver.quit().catch(() => {}), sleep(10000)]);
       driverProcess.kill();
-      const end = Date.now() + 3000;
-      while (programPids(home).length && Date.now() < end) await sleep(100);
+      await program.waitExit(3000).catch(() => {});
       for (const pid of programPids(home)) {
         try {
           process.kill(pid, 'SIGKILL');

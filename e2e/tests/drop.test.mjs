@@ -11,7 +11,7 @@ test('files dropped on the window reach the page as local paths', async () => {
   const files = [path.join(dir, 'clip one.mp4'), path.join(dir, 'Ép #2.srt')];
   for (const f of files) fs.writeFileSync(f, 'x');
   try {
-    await program.waitFor(`return window.__orvena.invoke('shell:window').then(w => w.visible)`);
+    await program.waitWindow((w) => w.visible);
     await program.run(`window.__drops = [];
       for (const e of ['drag-enter', 'drag-leave', 'drag-drop'])
         window.__orvena.listen(e, (p) => window.__drops.push([e, p]));`);

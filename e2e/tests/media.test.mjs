@@ -8,7 +8,7 @@ test('the engine plays, seeks and draws a frame from the loopback media server',
   const program = await launch();
   try {
     const file = makeVideo(path.join(program.home, 'Ten seconds.mp4'), { seconds: 10 });
-    await program.waitFor(`return window.__orvena.invoke('shell:window').then(w => w.visible)`);
+    await program.waitWindow((w) => w.visible);
     const url = await program.invoke('register_media', { path: file });
     assert.match(url, /^http:\/\/127\.0\.0\.1:\d+\/[0-9a-f]{32}\/[0-9a-f]{16}$/);
     assert.equal(await program.invoke('register_media', { path: program.home }), null);

@@ -13,7 +13,7 @@ test('the first frame is painted in the remembered theme', async () => {
   fs.mkdirSync(dataFolder(home), { recursive: true });
   fs.writeFileSync(path.join(dataFolder(home), 'state.json'), JSON.stringify({ settings: pink }));
   let p = await launch({ home });
-  await p.waitFor(`return window.__orvena.invoke('shell:window').then(w => w.visible)`);
+  await p.waitWindow((w) => w.visible);
   await p.waitFor(`return JSON.parse(localStorage.getItem('app-theme') || '{}').mode === 'dark'`);
   await p.invoke('shell:close').catch(() => {});
   await sleep(500);
@@ -44,21 +44,11 @@ test('the first frame is painted in the remembered theme', async () => {
 test('the title bar buttons minimise, maximise, restore and close the window', async () => {
   const p = await launch();
   try {
-    await p.waitFor(`return window.__orvena.invoke('shell:window').then(w => w.visible)`);
+    await p.waitWindow((w) => w.visible);
     const click = (label) =>
       p.waitFor(`const b = document.querySelector('button[aria-label="${label}"]');
                  if (!b) return false; b.click(); return true;`);
-    const state = () => p.invoke('shell:window');
-    const until = async (check) => {
-      const end = Date.now() + 5000;
-      let w;
-      while (Date.now() < end) {
-        w = await state();
-        if (check(w)) return w;
-        await sleep(100);
-      }
-      return w;
-    };
+    const until = (check) => p.waitWindow(check);
     await click('Maximize');
     assert.equal((await until((w) => w.maximized)).maximized, true);
     // The icon follows the window: pressed while maximised.

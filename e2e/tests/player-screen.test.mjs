@@ -28,21 +28,6 @@ async function key(program, k) {
   await program.driver.actions().sendKeys(k).perform();
 }
 
-async function windowState(program) {
-  return program.invoke('shell:window');
-}
-
-async function waitWindow(program, check, what) {
-  const end = Date.now() + 10000;
-  let win;
-  while (Date.now() < end) {
-    win = await windowState(program);
-    if (check(win)) return win;
-    await sleep(100);
-  }
-  assert.fail(`window never became ${what}: ${JSON.stringify(win)}`);
-}
-
 /** Moves the pointer over the video so the overlays show for the next moments. */
 async function wakeOverlays(program, x = 300, y = 300) {
   const surface = await program.driver.findElement(By.css('[data-testid="video-surface"]'));
@@ -92,20 +77,16 @@ test('player screen: layouts, F/Escape fullscreen and the T mini player', async 
 
     // F enters fullscreen, Escape leaves it.
     await key(program, 'f');
-    await waitWindow(program, (w) => w.fullscreen, 'fullscreen');
+    await program.waitWindow((w) => w.fullscreen);
     await wakeOverlays(program);
     await sleep(600);
     shot('3-fullscreen');
     await key(program, Key.ESCAPE);
-    await waitWindow(program, (w) => !w.fullscreen, 'not fullscreen');
+    await program.waitWindow((w) => !w.fullscreen);
 
     // T makes the 480 x 270 always-on-top mini player; T again restores the window.
     await key(program, 't');
-    const mini = await waitWindow(
-      program,
-      (w) => w.width === 480 && w.height === 270 && w.alwaysOnTop,
-      'the mini player',
-    );
+    const mini = await program.waitWindow((w) => w.width === 480 && w.height === 270 && w.alwaysOnTop);
     assert.equal(mini.fullscreen, false);
     assert.equal(
       await program.run(`return !!document.querySelector('[data-testid="playlist-panel"]')`),
@@ -116,11 +97,7 @@ test('player screen: layouts, F/Escape fullscreen and the T mini player', async 
     await sleep(600);
     shot('4-mini');
     await key(program, 't');
-    const restored = await waitWindow(
-      program,
-      (w) => w.width === 1280 && w.height === 780 && !w.alwaysOnTop,
-      'restored',
-    );
+    const restored = await program.waitWindow((w) => w.width === 1280 && w.height === 780 && !w.alwaysOnTop);
     assert.equal(restored.fullscreen, false);
   } finally {
     await program.quit();

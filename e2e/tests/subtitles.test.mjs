@@ -12,10 +12,11 @@ const BYE = 'Tạm biệt nhé';
 const srt = (a, b) =>
   `1\r\n00:00:01,000 --> 00:00:04,000\r\n${a}\r\n\r\n2\r\n00:00:05,000 --> 00:00:09,000\r\n${b}\r\n`;
 
-// The overlay's text, as the player shows it now, with the video's time.
-const sample = `const v = document.querySelector('video');
+// The overlay once it shows `arguments[0]` (NFC), with the video's time.
+const overlayShows = `const v = document.querySelector('video');
   const cues = [...document.querySelectorAll('[data-testid="subtitle-cue"]')];
-  return { t: v ? v.currentTime : -1, text: cues.map((c) => c.textContent).join('\\n').normalize('NFC') };`;
+  const text = cues.map((c) => c.textContent).join('\\n').normalize('NFC');
+  return text === arguments[0] && { t: v ? v.currentTime : -1, text };`;
 
 test('the Vietnamese track is chosen, decoded and timed; G and H shift it; a dropped .ass takes over', async () => {
   const home = makeHome();
@@ -37,8 +38,7 @@ test('the Vietnamese track is chosen, decoded and timed; G and H shift it; a dro
   const p = await launch({ home, args: [video] });
   try {
     // The Vietnamese track is chosen and decoded while the video plays.
-    const overlay = (expected) =>
-      p.waitFor(`${sample.replace('return {', 'const s = {')}; return s.text === arguments[0] && s;`, 30000, expected);
+    const overlay = (expected) => p.waitFor(overlayShows, 30000, expected);
     await overlay(HELLO);
 
     // Timing, checked paused at fixed times: on a busy machine the picture may lag the clock.

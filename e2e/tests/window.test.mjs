@@ -7,21 +7,7 @@ import { BINARY, dataFolder, launch, makeHome, sleep } from '../lib/program.mjs'
 
 const windowJson = (home) => path.join(dataFolder(home), 'window.json');
 
-async function shown(program) {
-  return program.waitFor(`return window.__orvena.invoke('shell:window').then(w => w.visible && w)`);
-}
-
-// The window once `check` holds; the window manager may take its time on a busy machine.
-async function settle(program, check, ms = 15000) {
-  const end = Date.now() + ms;
-  let w;
-  while (Date.now() < end) {
-    w = await program.invoke('shell:window');
-    if (check(w)) return w;
-    await sleep(100);
-  }
-  assert.fail(`the window never settled: ${JSON.stringify(w)}`);
-}
+const shown = (program) => program.waitWindow((w) => w.visible);
 
 // window.json once it parses to something `check` accepts.
 async function savedPlacement(home, check, ms = 10000) {
@@ -51,7 +37,7 @@ test('the window reopens where it was left, and maximised when it was closed max
   await shown(p);
   await p.invoke('shell:set_size', { width: 1000, height: 640 });
   await p.invoke('shell:set_position', { x: 100, y: 120 });
-  await settle(p, (w) => w.width === 1000 && w.x === 100 && w.y === 120);
+  await p.waitWindow((w) => w.width === 1000 && w.x === 100 && w.y === 120);
   // The flusher writes within 500 ms.
   const first = await savedPlacement(home, (s) => s.x === 100 && s.y === 120);
   assert.deepEqual(JSON.parse(first), { width: 1000, height: 640, x: 100, y: 120, maximized: false });
@@ -59,20 +45,20 @@ test('the window reopens where it was left, and maximised when it was closed max
 
   p = await launch({ home });
   await shown(p);
-  let w = await settle(p, (x) => x.x === 100 && x.y === 120);
+  let w = await p.waitWindow((x) => x.x === 100 && x.y === 120);
   assert.deepEqual([w.width, w.height, w.x, w.y, w.maximized], [1000, 640, 100, 120, false]);
   await p.invoke('shell:maximize');
-  await settle(p, (x) => x.maximized);
+  await p.waitWindow((x) => x.maximized);
   await closeWindow(p);
   const saved = await savedPlacement(home, (s) => s.maximized);
   assert.equal(saved, '{"width":1000,"height":640,"x":100,"y":120,"maximized":true}');
 
   p = await launch({ home });
   await shown(p);
-  w = await settle(p, (x) => x.maximized);
+  w = await p.waitWindow((x) => x.maximized);
   assert.equal(w.maximized, true);
   await p.invoke('shell:unmaximize');
-  w = await settle(p, (x) => !x.maximized && x.width === 1000);
+  w = await p.waitWindow((x) => !x.maximized && x.width === 1000);
   assert.deepEqual([w.width, w.height], [1000, 640]);
   await p.quit();
 });
@@ -85,7 +71,7 @@ test('start mode "maximized" opens the window maximised over the saved bounds', 
   const p = await launch({ home });
   try {
     await shown(p);
-    const w = await settle(p, (x) => x.maximized);
+    const w = await p.waitWindow((x) => x.maximized);
     assert.equal(w.maximized, true);
   } finally {
     await p.quit();
@@ -101,7 +87,7 @@ test('a later launch hands its paths to the running window and exits at once', a
     await p.run(`window.__opened = [];
       window.__orvena.listen('open-paths', (paths) => window.__opened.push(paths));`);
     await p.invoke('shell:minimize');
-    await settle(p, (w) => w.minimized);
+    await p.waitWindow((w) => w.minimized);
 
     const elsewhere = fs.mkdtempSync(path.join(home, 'other-'));
     const second = (args) =>
@@ -121,7 +107,7 @@ test('a later launch hands its paths to the running window and exits at once', a
     assert.ok(r.ms < 20000, `second launch took ${r.ms} ms`);
     const opened = await p.waitFor(`return window.__opened.length && window.__opened`);
     assert.deepEqual(opened, [['clip.mp4']]);
-    const w = await settle(p, (x) => !x.minimized && x.visible);
+    const w = await p.waitWindow((x) => !x.minimized && x.visible);
     assert.equal(w.minimized, false);
 
     const r2 = await second([]);

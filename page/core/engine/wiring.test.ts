@@ -1,23 +1,18 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeHost, type FakeHost } from '../../test/fakeHost';
 import { t } from '../i18n';
-import { useStore, type VideoFile } from '../store';
+import { useStore } from '../store';
 import { engine } from './engine';
 import { FakeVideo } from './fakeVideo';
 import { clearMediaUrls } from './mediaUrl';
 import { wireVideo } from './wiring';
+import { videoFile } from '../store/fixtures';
 
 const S = () => useStore.getState();
 const flush = async () => {
   for (let i = 0; i < 20; i++) await Promise.resolve();
 };
-const file = (name: string): VideoFile => ({
-  path: `/v/${name}`,
-  name,
-  size: 1000,
-  modified: 0,
-  folder: '/v',
-});
+const file = (name: string) => videoFile(`/v/${name}`, 1000);
 
 let host: FakeHost;
 let video: FakeVideo;

@@ -4,18 +4,13 @@ import { installFakeHost, type FakeHost } from '../../test/fakeHost';
 import { engine } from '../engine/engine';
 import { FakeVideo } from '../engine/fakeVideo';
 import { pathKey } from '../paths';
-import { useStore, type VideoFile } from '../store';
+import { useStore } from '../store';
 import { resetWindowModes } from '../store/windowSlice';
 import { useFlowServices } from './services';
+import { videoFile } from '../store/fixtures';
 
 const S = () => useStore.getState();
-const file = (name: string): VideoFile => ({
-  path: `/v/${name}`,
-  name,
-  size: 1,
-  modified: 0,
-  folder: '/v',
-});
+const file = (name: string) => videoFile(`/v/${name}`);
 
 let host: FakeHost;
 /** Window operations in order, tracking changes included, as "name arg". */

@@ -3,7 +3,8 @@ import { currentLanguage } from '../i18n';
 import { installFakeHost, type FakeHost } from '../../test/fakeHost';
 import { defaultSettings, useStore } from './index';
 import type { StoreState } from './slice';
-import type { RecentEntry, VideoFile } from './types';
+import type { RecentEntry } from './types';
+import { videoFile } from './fixtures';
 
 const S = () => useStore.getState();
 
@@ -22,13 +23,7 @@ const recent = (path: string, at = 1): RecentEntry => ({
   dur: 60,
 });
 
-const video = (path: string): VideoFile => ({
-  path,
-  name: path.split('/').pop()!,
-  size: 1,
-  modified: 0,
-  folder: '/v',
-});
+const video = (path: string) => videoFile(path);
 
 describe('start-up load', () => {
   it('overlays a partial document on the defaults, inside sub as well', async () => {

@@ -2,7 +2,7 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeHost, type FakeHost, type Handler } from '../../test/fakeHost';
 import { applyLanguage } from '../i18n';
 import { perVideoReset, useStore } from '../store';
-import type { VideoFile } from '../store';
+import { videoFile } from '../store/fixtures';
 
 const S = () => useStore.getState();
 
@@ -12,13 +12,7 @@ beforeEach(() => {
 });
 
 const SRT = '1\n00:00:01,000 --> 00:00:02,000\nHello\n';
-const video = (path: string): VideoFile => ({
-  path,
-  name: path.split('/').pop()!,
-  size: 1,
-  modified: 0,
-  folder: '/v',
-});
+const video = (path: string) => videoFile(path);
 
 function deferred<T>() {
   let resolve!: (v: T) => void;

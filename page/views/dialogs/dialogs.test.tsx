@@ -2,17 +2,12 @@ import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { engine } from '../../core/engine';
 import { applyLanguage } from '../../core/i18n';
-import { DEFAULT_ADJUST, useStore, type Dialog, type VideoFile } from '../../core/store';
+import { DEFAULT_ADJUST, useStore, type Dialog } from '../../core/store';
 import { DialogHost } from '../overlays/DialogHost';
 import { delayText, modifiedText, secondsLeft } from '.';
+import { videoFile } from '../../core/store/fixtures';
 
-const video: VideoFile = {
-  path: '/videos/Trip.mp4',
-  name: 'Trip.mp4',
-  size: 5_452_595,
-  modified: 0,
-  folder: '/videos',
-};
+const video = videoFile('/videos/Trip.mp4', 5_452_595);
 
 function show(dialog: Dialog) {
   render(<DialogHost />);

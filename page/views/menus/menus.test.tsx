@@ -1,7 +1,7 @@
 import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { pathKey } from '../../core/paths';
-import { useStore, type MenuEntry, type MenuItem, type VideoFile } from '../../core/store';
+import { useStore, type MenuEntry, type MenuItem } from '../../core/store';
 import { ContextMenu } from '../overlays/ContextMenu';
 import { DialogHost } from '../overlays/DialogHost';
 import {
@@ -15,14 +15,9 @@ import {
   queueItemMenuItems,
   speedMenuItems,
 } from '.';
+import { videoFile } from '../../core/store/fixtures';
 
-const file = (name: string): VideoFile => ({
-  path: `/videos/${name}`,
-  name,
-  size: 1000,
-  modified: 0,
-  folder: '/videos',
-});
+const file = (name: string) => videoFile(`/videos/${name}`, 1000);
 
 const entry = (items: MenuItem[], label: string): MenuEntry => {
   const found = items.find((i): i is MenuEntry => !i.divider && i.label === label);

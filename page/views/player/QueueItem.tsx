@@ -29,10 +29,28 @@ const entrance = (order: number, stepMs: number): CSSProperties => ({
   animationDelay: `${Math.min(order, STAGGER_LIMIT) * stepMs}ms`,
 });
 
-function useWatched(path: string) {
-  const entry = useStore((s) => s.progress[pathKey(path)]);
+/** What a row and a tile share: the list item's wiring and the watched thumbnail. */
+function useQueueItem(p: QueueItemProps) {
+  const entry = useStore((s) => s.progress[pathKey(p.file.path)]);
   const pct = entry && entry.dur > 0 ? Math.min(100, (entry.pos / entry.dur) * 100) : 0;
-  return { pct, dur: entry?.dur ?? 0 };
+  return {
+    pct,
+    item: {
+      role: 'listitem',
+      'data-queue-index': p.index,
+      'aria-current': p.current || undefined,
+      onClick: p.onClick,
+      onContextMenu: p.onContextMenu,
+    },
+    thumb: {
+      path: p.file.path,
+      size: p.file.size,
+      fallbackDur: entry?.dur ?? 0,
+      pct,
+      compact: true,
+      playing: p.current && p.playing,
+    },
+  };
 }
 
 function RemoveButton({ onRemove, className }: { onRemove: () => void; className?: string }) {
@@ -58,14 +76,10 @@ function RemoveButton({ onRemove, className }: { onRemove: () => void; className
 }
 
 export function QueueRow(p: QueueItemProps) {
-  const { pct, dur } = useWatched(p.file.path);
+  const { pct, item, thumb } = useQueueItem(p);
   return (
     <div
-      role="listitem"
-      data-queue-index={p.index}
-      aria-current={p.current || undefined}
-      onClick={p.onClick}
-      onContextMenu={p.onContextMenu}
+      {...item}
       onPointerDown={p.onPointerDown}
       style={entrance(p.order, 20)}
       className={cx(
@@ -78,15 +92,7 @@ export function QueueRow(p: QueueItemProps) {
         p.dragged && 'opacity-50',
       )}
     >
-      <VideoThumb
-        path={p.file.path}
-        size={p.file.size}
-        fallbackDur={dur}
-        pct={pct}
-        compact
-        playing={p.current && p.playing}
-        className="w-[104px]"
-      />
+      <VideoThumb {...thumb} className="w-[104px]" />
       <div className="min-w-0 flex-1">
         <div className={cx('line-clamp-2 break-words text-body-md', p.current && 'font-medium')}>
           {p.file.name}
@@ -102,28 +108,17 @@ export function QueueRow(p: QueueItemProps) {
 }
 
 export function QueueTile(p: QueueItemProps) {
-  const { pct, dur } = useWatched(p.file.path);
+  const { thumb, item } = useQueueItem(p);
   return (
     <div
-      role="listitem"
-      data-queue-index={p.index}
-      aria-current={p.current || undefined}
-      onClick={p.onClick}
-      onContextMenu={p.onContextMenu}
+      {...item}
       style={entrance(p.order, 25)}
       className={cx(
         'group relative flex animate-rise flex-col gap-1.5 rounded-m3-sm p-1.5 transition-colors',
         p.current ? 'ring-2 ring-primary' : 'cursor-pointer hover:bg-on-surface/[.08]',
       )}
     >
-      <VideoThumb
-        path={p.file.path}
-        size={p.file.size}
-        fallbackDur={dur}
-        pct={pct}
-        compact
-        playing={p.current && p.playing}
-      />
+      <VideoThumb {...thumb} />
       <div
         className={cx('line-clamp-2 break-words px-0.5 text-body-sm', p.current && 'font-medium')}
       >

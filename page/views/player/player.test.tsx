@@ -1,10 +1,11 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import { useStore, type StoreState, type VideoFile } from '../../core/store';
+import { useStore, type StoreState } from '../../core/store';
 import { PlayerScreen } from './PlayerScreen';
 import { ControlBar } from './ControlBar';
 import { PlaylistPanel } from './PlaylistPanel';
 import { SeekBar } from './SeekBar';
+import { videoFile } from '../../core/store/fixtures';
 
 // The engine faked at its interface: no media in jsdom, only what the views read and call.
 type FakeVideo = { -readonly [K in keyof HTMLVideoElement]?: HTMLVideoElement[K] };
@@ -40,13 +41,7 @@ function ranges(list: [number, number][]): TimeRanges {
   return { length: list.length, start: (i) => list[i][0], end: (i) => list[i][1] };
 }
 
-const file = (name: string, size = 50_000_000): VideoFile => ({
-  path: `/videos/${name}`,
-  name,
-  size,
-  modified: 0,
-  folder: '/videos',
-});
+const file = (name: string, size = 50_000_000) => videoFile(`/videos/${name}`, size);
 
 let toggle: ReturnType<typeof vi.fn>;
 let actions: Record<string, ReturnType<typeof vi.fn>>;
