@@ -81,7 +81,7 @@ async function sessionBus() {
 }
 
 // Every process of the program started for `home` (found through its environment).
-function programPids(home) {
+export function programPids(home) {
   const pids = [];
   for (const pid of fs.readdirSync('/proc').filter((d) => /^\d+$/.test(d))) {
     try {

@@ -26,6 +26,11 @@ void host_setup(Host& host, shell::Window* window) {
 }
 }  // namespace
 
+Host& host() {
+  static Host* h = new Host();
+  return *h;
+}
+
 void show_main_window() {
   shell::Window* w = shell::main_window();
   if (!w) return;

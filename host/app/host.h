@@ -17,10 +17,15 @@ struct Host {
   commands::HostState commands;
 };
 
+// The one host of the process. Never destroyed, like the shell's state: the fallback timer, the
+// placement flusher and the media threads are detached and may still use it while the process
+// runs its exit handlers.
+Host& host();
+
 // Event-loop thread: show, unminimise and focus `main`; each step's failure is ignored.
 void show_main_window();
 
-// The handlers the shell calls. `host` lives until the process ends.
+// The handlers the shell calls. `host` must live until the process ends (see host()).
 shell::Handlers make_handlers(Host& host);
 
 }  // namespace orvena::app

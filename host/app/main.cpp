@@ -30,9 +30,8 @@ shell::AppDefinition app_definition() {
 int main(int argc, char** argv) {
   using namespace orvena;
   launch::set_own_arguments(argc, argv);
-  static app::Host host;  // lives past main: detached threads may still touch it at exit
   static const shell::AppDefinition definition = app::app_definition();
-  int rc = shell::run(argc, argv, definition, app::make_handlers(host));
+  int rc = shell::run(argc, argv, definition, app::make_handlers(app::host()));
   if (rc != 0) std::fprintf(stderr, "failed to start Orvena\n");
   return rc;
 }

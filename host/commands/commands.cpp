@@ -92,11 +92,13 @@ const std::array<Command, 18> kCommands{{
      }},
     {"get_video_dir", {}, RunsOn::EventLoop,
      [](const Json&, HostState&) -> R { return string_or_null(files::get_video_dir()); }},
-    {"reveal_in_explorer", kPath, RunsOn::EventLoop,
-     [](const Json& a, HostState&) -> R {
-       auto r = files::reveal_in_explorer(str(a, "path"));
-       if (!r) return r.error();
-       return OrderedJson(nullptr);
+    // The file manager may take seconds to answer; the window must not wait for it.
+    {"reveal_in_explorer", kPath, RunsOn::EventLoop, nullptr,
+     [](const Json& a, HostState&, Finish finish) {
+       files::reveal_in_explorer(str(a, "path"), [finish = std::move(finish)](Result<void> r) {
+         if (!r) return finish(r.error());
+         finish(OrderedJson(nullptr));
+       });
      }},
     {"open_with_default", kPath, RunsOn::EventLoop,
      [](const Json& a, HostState&) -> R {
@@ -154,14 +156,25 @@ bool matches(const Json& v, ArgType t) {
   return false;
 }
 
+Result<std::string> to_answer(const Result<OrderedJson>& r) {
+  if (!r) return r.error();
+  // Invalid UTF-8 cannot reach here: every text is sanitised where it is read.
+  return r->dump(-1, ' ', false, OrderedJson::error_handler_t::replace);
+}
+
 Result<std::string> run_command(const Command& cmd, const Json& args, HostState& state) {
   try {
-    auto r = cmd.run(args, state);
-    if (!r) return r.error();
-    // Invalid UTF-8 cannot reach here: every text is sanitised where it is read.
-    return r->dump(-1, ' ', false, OrderedJson::error_handler_t::replace);
+    return to_answer(cmd.run(args, state));
   } catch (const std::exception& e) {
     return make_error(std::string(cmd.name) + ": " + e.what());
+  }
+}
+
+void start_command(const Command& cmd, const Json& args, HostState& state, const Answer& answer) {
+  try {
+    cmd.start(args, state, [answer](Result<OrderedJson> r) { answer(to_answer(r)); });
+  } catch (const std::exception& e) {
+    answer(make_error(std::string(cmd.name) + ": " + e.what()));
   }
 }
 
@@ -200,7 +213,9 @@ bool handle(HostState& state, const std::string& name, const Json& args, Answer 
     answer(make_error(*err));
     return true;
   }
-  if (cmd->runs_on == RunsOn::WorkerPool && spawn) {
+  if (cmd->start) {
+    start_command(*cmd, args, state, answer);
+  } else if (cmd->runs_on == RunsOn::WorkerPool && spawn) {
     spawn([cmd, args, &state, answer = std::move(answer)] { answer(run_command(*cmd, args, state)); });
   } else {
     answer(run_command(*cmd, args, state));
@@ -209,7 +224,8 @@ bool handle(HostState& state, const std::string& name, const Json& args, Answer 
 }
 
 bool is_dir(const std::string& path) {
-  if (path.empty()) return false;
+  // A native path ends at its first NUL: "videos\0junk" would otherwise ask about "videos".
+  if (path.empty() || path.find('\0') != std::string::npos) return false;
   std::error_code ec;
   return std::filesystem::is_directory(path, ec);
 }

@@ -38,11 +38,16 @@ struct ArgSpec {
 };
 enum class RunsOn { EventLoop, WorkerPool };
 
+using Finish = std::function<void(Result<OrderedJson>)>;
+
 struct Command {
   std::string_view name;
   std::span<const ArgSpec> args;
   RunsOn runs_on;
   Result<OrderedJson> (*run)(const Json& args, HostState& state);
+  // Set instead of `run` for work that waits on another program: it starts on its thread,
+  // returns at once and calls `finish` exactly once, later.
+  void (*start)(const Json& args, HostState& state, Finish finish) = nullptr;
 };
 
 std::span<const Command> command_table();

@@ -42,13 +42,12 @@ std::string path_key(std::string_view path) {
   for (auto& c : s) {
     if (c == '/') c = '\\';
   }
-  return to_lower_full(s);
+  return s;
 }
 
 std::string fnv1a_text_id(std::string_view text) {
-  std::string lower = to_lower_full(text);
   uint64_t h = 0xcbf29ce484222325ULL;
-  for (unsigned char c : lower) {
+  for (unsigned char c : text) {
     h ^= c;
     h *= 0x100000001b3ULL;
   }

@@ -9,11 +9,12 @@ namespace orvena::text {
 // Full Unicode lower-casing (special casings included, locale-independent).
 std::string to_lower_full(std::string_view utf8);
 
-// Forward slashes become backslashes, then full lower-casing. Keys compare paths and
+// Forward slashes become backslashes; letter case is kept, because file names here are
+// case-sensitive: Movie.mp4 and movie.mp4 are two files with two keys. Keys compare paths and
 // name media and thumbnails.
 std::string path_key(std::string_view path);
 
-// 64-bit FNV-1a of the lower-cased text, as 16 lower-case hexadecimal digits.
+// 64-bit FNV-1a of the text's UTF-8 bytes as given, as 16 lower-case hexadecimal digits.
 std::string fnv1a_text_id(std::string_view text);
 
 // Last component after trailing slashes and backslashes are removed.

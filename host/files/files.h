@@ -2,6 +2,7 @@
 // File services behind the page's commands: scanning, subtitles, persistent files.
 // Every function may run on any thread; scan_videos runs on the worker pool.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "common/result.h"
+#include "platform/platform.h"
 
 namespace orvena::files {
 
@@ -30,7 +32,8 @@ nlohmann::ordered_json to_json(const SubtitleFile& s);
 
 Result<std::vector<VideoFile>> scan_videos(const std::vector<std::string>& paths, bool recursive);
 std::vector<VideoFile> list_siblings(const std::string& path);
-std::vector<std::string> find_removed(const std::vector<std::string>& paths);
+std::vector<std::string> find_removed(const std::vector<std::string>& paths,
+                                      const platform::MountFolders& mounts = {});
 std::optional<std::string> get_video_dir();
 
 std::vector<SubtitleFile> find_subtitles(const std::string& path);
@@ -41,7 +44,8 @@ Result<std::optional<std::string>> load_state();
 Result<void> save_state(const std::string& data);
 Result<std::string> save_screenshot(const std::string& base64_png, const std::string& file_name);
 Result<std::string> save_thumb(const std::string& key, const std::string& base64_jpeg);
-Result<void> reveal_in_explorer(const std::string& path);
+// Answers through `done`, later, on the calling thread's main context (see platform.h).
+void reveal_in_explorer(const std::string& path, std::function<void(Result<void>)> done);
 Result<void> open_with_default(const std::string& path);
 
 }  // namespace orvena::files

@@ -99,9 +99,9 @@ Result<std::string> save_screenshot(const std::string& base64_png, const std::st
   return write_decoded(folder, screenshot_name(file_name), base64_png);
 }
 
-Result<void> reveal_in_explorer(const std::string& path) {
-  if (detail::has_nul(path)) return make_error(std::strerror(EINVAL));
-  return platform::reveal_in_file_manager(path);
+void reveal_in_explorer(const std::string& path, std::function<void(Result<void>)> done) {
+  if (detail::has_nul(path)) return done(make_error(std::strerror(EINVAL)));
+  platform::reveal_in_file_manager(path, std::move(done));
 }
 
 Result<void> open_with_default(const std::string& path) {

@@ -208,7 +208,8 @@ std::vector<VideoFile> list_siblings(const std::string& path) {
   return out;
 }
 
-std::vector<std::string> find_removed(const std::vector<std::string>& paths) {
+std::vector<std::string> find_removed(const std::vector<std::string>& paths,
+                                      const platform::MountFolders& mounts) {
   std::vector<std::string> removed;
   for (const auto& p : paths) {
     if (!detail::has_nul(p)) {
@@ -218,7 +219,7 @@ std::vector<std::string> find_removed(const std::vector<std::string>& paths) {
       // I/O error, a stale network mount) may well be there.
       if (errno != ENOENT && errno != ENOTDIR) continue;
     }
-    std::string root = platform::volume_root(p);
+    std::string root = platform::volume_root(p, mounts);
     if (root.empty() || platform::volume_present(root)) removed.push_back(p);
   }
   return removed;

@@ -1,4 +1,5 @@
 // Linux (XDG, GIO) implementation of the platform interface.
+#include <dirent.h>
 #include <fcntl.h>
 #include <gio/gio.h>
 #include <glib.h>
@@ -6,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -189,27 +191,63 @@ Result<void> launch_default_for(const std::string& abs_path) {
 // starting may not answer in time; the request has been delivered, so that counts as started.
 constexpr int kShowItemsTimeoutMs = 3000;
 
-enum class ShowItems { Shown, Unavailable };
+// One reveal in flight: the steps run as callbacks of the caller's main context.
+struct Reveal {
+  std::string abs_path;
+  std::function<void(Result<void>)> done;
 
-ShowItems show_items_over_dbus(const std::string& abs_path) {
-  GError* raw = nullptr;
-  GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
-  if (!bus) {
-    GErrorPtr e(raw);
-    return ShowItems::Unavailable;
+  static void start(std::unique_ptr<Reveal> r) {
+    g_bus_get(G_BUS_TYPE_SESSION, nullptr, &Reveal::on_bus, r.release());
   }
-  GCharPtr uri(g_filename_to_uri(abs_path.c_str(), nullptr, nullptr));
-  if (!uri) return ShowItems::Unavailable;
-  const char* uris[] = {uri.get(), nullptr};
-  std::unique_ptr<GVariant, GVariantUnref> reply(g_dbus_connection_call_sync(
-      bus.get(), "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
-      "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(^ass)", uris, ""), nullptr,
-      G_DBUS_CALL_FLAGS_NONE, kShowItemsTimeoutMs, nullptr, &raw));
-  if (reply) return ShowItems::Shown;
-  GErrorPtr e(raw);
-  if (e && g_error_matches(e.get(), G_IO_ERROR, G_IO_ERROR_TIMED_OUT)) return ShowItems::Shown;
-  return ShowItems::Unavailable;
-}
+
+  static void on_bus(GObject*, GAsyncResult* res, gpointer data) {
+    std::unique_ptr<Reveal> r(static_cast<Reveal*>(data));
+    GError* raw = nullptr;
+    GObjectPtr<GDBusConnection> bus(g_bus_get_finish(res, &raw));
+    GErrorPtr e(raw);
+    GCharPtr uri(g_filename_to_uri(r->abs_path.c_str(), nullptr, nullptr));
+    if (!bus || !uri) return open_folder(std::move(r));
+    const char* uris[] = {uri.get(), nullptr};
+    g_dbus_connection_call(
+        bus.get(), "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+        "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(^ass)", uris, ""), nullptr,
+        G_DBUS_CALL_FLAGS_NONE, kShowItemsTimeoutMs, nullptr, &Reveal::on_shown, r.release());
+  }
+
+  static void on_shown(GObject* bus, GAsyncResult* res, gpointer data) {
+    std::unique_ptr<Reveal> r(static_cast<Reveal*>(data));
+    GError* raw = nullptr;
+    std::unique_ptr<GVariant, GVariantUnref> reply(
+        g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), res, &raw));
+    GErrorPtr e(raw);
+    if (reply || (e && g_error_matches(e.get(), G_IO_ERROR, G_IO_ERROR_TIMED_OUT))) {
+      return r->done(Result<void>());
+    }
+    // No file manager answers on the bus: open the containing folder instead.
+    open_folder(std::move(r));
+  }
+
+  static void open_folder(std::unique_ptr<Reveal> r) {
+    GCharPtr dir(g_path_get_dirname(r->abs_path.c_str()));
+    GError* raw = nullptr;
+    GCharPtr uri(g_filename_to_uri(dir.get(), nullptr, &raw));
+    if (!uri) {
+      GErrorPtr e(raw);
+      return r->done(make_error(e->message));
+    }
+    // The URI is handed to the application as one argument: no shell, no re-parsing.
+    g_app_info_launch_default_for_uri_async(uri.get(), nullptr, nullptr, &Reveal::on_launched,
+                                            r.release());
+  }
+
+  static void on_launched(GObject*, GAsyncResult* res, gpointer data) {
+    std::unique_ptr<Reveal> r(static_cast<Reveal*>(data));
+    GError* raw = nullptr;
+    if (g_app_info_launch_default_for_uri_finish(res, &raw)) return r->done(Result<void>());
+    GErrorPtr e(raw);
+    r->done(make_error(e ? e->message : "no application could be started"));
+  }
+};
 
 std::vector<std::string> components(std::string_view path) {
   std::vector<std::string> out;
@@ -266,12 +304,11 @@ Result<void> replace_file(const fs::path& tmp, const fs::path& target) {
   return {};
 }
 
-Result<void> reveal_in_file_manager(const std::string& path) {
-  std::string abs = absolute_text(path);
-  if (show_items_over_dbus(abs) == ShowItems::Shown) return {};
-  // No file manager answers on the bus: open the containing folder instead.
-  GCharPtr dir(g_path_get_dirname(abs.c_str()));
-  return launch_default_for(dir.get());
+void reveal_in_file_manager(const std::string& path, std::function<void(Result<void>)> done) {
+  auto r = std::make_unique<Reveal>();
+  r->abs_path = absolute_text(path);
+  r->done = std::move(done);
+  Reveal::start(std::move(r));
 }
 
 Result<void> open_with_default_app(const std::string& path) {
@@ -286,20 +323,25 @@ std::optional<std::string> canonical_path(const std::string& path) {
   return std::string(resolved.get());
 }
 
-std::string volume_root(const std::string& path) {
+std::string volume_root(const std::string& path, const MountFolders& where) {
   if (path.empty() || path.front() != '/') return {};
   auto c = components(path);
-  // The levels below a prefix that make up a removable-media mount folder.
+  const std::string user = where.user.empty() ? user_name() : where.user;
+  auto starts_with = [&](const std::vector<std::string>& prefix) {
+    return prefix.size() <= c.size() && std::equal(prefix.begin(), prefix.end(), c.begin());
+  };
   size_t depth = 0;
-  if (c.size() >= 2 && c[0] == "run" && c[1] == "media") {
-    depth = 4;  // /run/media/USER/LABEL
-  } else if (!c.empty() && c[0] == "media") {
+  if (auto run = components(where.run_media); starts_with(run)) {
+    depth = run.size() + 2;  // /run/media/USER/LABEL
+  } else if (auto media = components(where.media); starts_with(media)) {
     // /media/USER/LABEL (udisks) or /media/LABEL (older auto-mounters, fstab entries).
-    depth = c.size() >= 2 && c[1] == user_name() ? 3 : 2;
-  } else if (!c.empty() && c[0] == "mnt") {
-    depth = 2;
+    depth = media.size() + (c.size() > media.size() && c[media.size()] == user ? 2 : 1);
+  } else if (auto mnt = components(where.mnt); starts_with(mnt)) {
+    depth = mnt.size() + 1;
   }
-  if (depth == 0 || c.size() < depth) return "/";
+  // A path that is itself the mount folder or lies beside it (a file directly in /mnt or in
+  // /media/USER) depends on no removable disk.
+  if (depth == 0 || c.size() <= depth) return "/";
   std::string root;
   for (size_t i = 0; i < depth; ++i) root += "/" + c[i];
   return root;
@@ -307,15 +349,28 @@ std::string volume_root(const std::string& path) {
 
 bool volume_present(const std::string& root) {
   if (root.empty()) return false;
-  struct stat st {};
-  if (::stat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
   if (root == "/") return true;
-  // An unplugged disk often leaves its empty mount folder behind (fstab entries under /mnt do):
-  // only a folder with something mounted on it is the medium itself.
+  struct stat st {};
+  if (::stat(root.c_str(), &st) != 0) return false;
+  if (!S_ISDIR(st.st_mode)) return true;
   struct stat parent {};
   std::string up = root + "/..";
-  if (::stat(up.c_str(), &parent) != 0) return false;
-  return st.st_dev != parent.st_dev || st.st_ino == parent.st_ino;
+  if (::stat(up.c_str(), &parent) == 0 &&
+      (st.st_dev != parent.st_dev || st.st_ino == parent.st_ino))
+    return true;  // something is mounted here
+  // Not a mount point: an unplugged disk's leftover only while it is empty.
+  DIR* d = ::opendir(root.c_str());
+  if (!d) return false;
+  bool empty = true;
+  while (dirent* e = ::readdir(d)) {
+    std::string_view n = e->d_name;
+    if (n != "." && n != "..") {
+      empty = false;
+      break;
+    }
+  }
+  ::closedir(d);
+  return !empty;
 }
 
 std::string path_to_text(const fs::path& p) { return text::sanitize_utf8(p.native()); }

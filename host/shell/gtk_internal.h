@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "shell/crash_guard.h"
 #include "shell/shell.h"
 
 namespace orvena::shell::gtk {
@@ -20,6 +21,7 @@ struct ShellState {
   WebKitWebView* view = nullptr;
   std::unique_ptr<GtkMainWindow> main;
   bool automation = false;
+  CrashGuard crashes;
 };
 
 // The one instance, created by run() and alive until the process ends.

@@ -1,6 +1,7 @@
 // The GTK 3 + WebKitGTK implementation of the web-view shell: application lifecycle and
 // single instance, the window and its web view, the page's schemes and the call transport.
 #include <gio/gio.h>
+#include <gio/gunixinputstream.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -11,6 +12,8 @@
 #include <string>
 
 #include "shell/bridge_script.h"
+#include "shell/context_menu.h"
+#include "shell/file_scheme.h"
 #include "shell/gtk_internal.h"
 #include "shell/gtk_ptr.h"
 #include "shell/page_scheme.h"
@@ -55,7 +58,6 @@ struct Reply::Impl {
 namespace {
 
 constexpr const char* kPageScheme = "orvena";
-constexpr const char* kFileScheme = "orvena-file";
 
 // ---- threads -------------------------------------------------------------------------------
 
@@ -101,37 +103,17 @@ void on_page_scheme(WebKitURISchemeRequest* request, gpointer) {
 // orvena-file://localhost/<percent-encoded absolute path>: any local file, for thumbnails and
 // other images. Video cannot play from a custom scheme in this engine; the media server serves it.
 void on_file_scheme(WebKitURISchemeRequest* request, gpointer) {
-  std::string uri = webkit_uri_scheme_request_get_uri(request);
-  std::string file_uri = "file://" + uri.substr(std::strlen(kFileScheme) + 3);
-  gtk::GErrorPtr err;
-  GError* raw = nullptr;
-  gtk::GtkString path(g_filename_from_uri(file_uri.c_str(), nullptr, &raw));
-  err.reset(raw);
-  if (!path) {
-    GError* e = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_INVALID_ARGUMENT, "not a local file address");
+  const char* uri = webkit_uri_scheme_request_get_uri(request);
+  FileAnswer file = open_file_address(uri ? uri : "");
+  if (file.fd < 0) {
+    GError* e = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, file.error.c_str());
     webkit_uri_scheme_request_finish_error(request, e);
     g_error_free(e);
     return;
   }
-  GObjectPtr<GFile> file(g_file_new_for_path(path.get()));
-  raw = nullptr;
-  GObjectPtr<GFileInputStream> in(g_file_read(file.get(), nullptr, &raw));
-  err.reset(raw);
-  if (!in) {
-    webkit_uri_scheme_request_finish_error(request, err.get());
-    return;
-  }
-  goffset size = -1;
-  GObjectPtr<GFileInfo> info(
-      g_file_input_stream_query_info(in.get(), G_FILE_ATTRIBUTE_STANDARD_SIZE, nullptr, nullptr));
-  if (info) size = g_file_info_get_size(info.get());
-  gboolean uncertain = FALSE;
-  gtk::GtkString type(g_content_type_guess(path.get(), nullptr, 0, &uncertain));
-  gtk::GtkString mime(type ? g_content_type_get_mime_type(type.get()) : nullptr);
-  GObjectPtr<WebKitURISchemeResponse> response(
-      webkit_uri_scheme_response_new(G_INPUT_STREAM(in.get()), size));
-  webkit_uri_scheme_response_set_content_type(response.get(),
-                                              mime ? mime.get() : "application/octet-stream");
+  GObjectPtr<GInputStream> in(g_unix_input_stream_new(file.fd, TRUE));
+  GObjectPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(in.get(), file.size));
+  webkit_uri_scheme_response_set_content_type(response.get(), file.mime_type.c_str());
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Access-Control-Allow-Origin", "*");
   webkit_uri_scheme_response_set_http_headers(response.get(), headers);
@@ -198,12 +180,23 @@ WebKitWebContext* make_context(const AppDefinition& app, bool automation) {
   webkit_web_context_set_preferred_languages(ctx, langs);
 
   webkit_web_context_register_uri_scheme(ctx, kPageScheme, on_page_scheme, nullptr, nullptr);
-  webkit_web_context_register_uri_scheme(ctx, kFileScheme, on_file_scheme, nullptr, nullptr);
+  const std::string file_scheme(kFileScheme);
+  webkit_web_context_register_uri_scheme(ctx, file_scheme.c_str(), on_file_scheme, nullptr,
+                                         nullptr);
   WebKitSecurityManager* sm = webkit_web_context_get_security_manager(ctx);
-  for (const char* s : {kPageScheme, kFileScheme}) {
+  for (const char* s : {kPageScheme, file_scheme.c_str()}) {
     webkit_security_manager_register_uri_scheme_as_secure(sm, s);
     webkit_security_manager_register_uri_scheme_as_cors_enabled(sm, s);
   }
+
+  // Nothing the page shows is meant to be saved by the engine: a link with a download
+  // attribute or the engine's own "Download Video" would otherwise write into the user's
+  // Downloads folder behind the program's back.
+  g_signal_connect(ctx, "download-started",
+                   G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, gpointer) {
+                     webkit_download_cancel(download);
+                   }),
+                   nullptr);
 
   if (automation) {
     webkit_web_context_set_automation_allowed(ctx, TRUE);
@@ -271,6 +264,43 @@ gboolean on_configure(GtkWidget*, GdkEventConfigure* ev, gpointer) {
   return FALSE;
 }
 
+void load_start_page(WebKitWebView* view) {
+  std::string start = std::string(kPageScheme) + "://app" + gtk::state().app->start_page;
+  webkit_web_view_load_uri(view, start.c_str());
+}
+
+// The page cannot come back: say so natively, then close the window the usual way.
+void show_start_failure() {
+  auto& s = gtk::state();
+  std::string text = "failed to start " + s.app->product_name;
+  std::fprintf(stderr, "%s\n", text.c_str());
+  if (!s.window) return;
+  if (s.main) s.main->show();
+  GtkWidget* d = gtk_message_dialog_new(s.window, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR,
+                                        GTK_BUTTONS_CLOSE, "%s", text.c_str());
+  gtk_window_set_title(GTK_WINDOW(d), text.c_str());
+  g_signal_connect(d, "response", G_CALLBACK(+[](GtkDialog* dlg, gint, gpointer) {
+                     gtk_widget_destroy(GTK_WIDGET(dlg));
+                     if (gtk::state().window) gtk_window_close(gtk::state().window);
+                   }),
+                   nullptr);
+  gtk_widget_show(d);
+}
+
+void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                               gpointer) {
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;  // asked for by the program itself
+  auto& s = gtk::state();
+  if (!s.crashes.reload_after_crash(CrashGuard::Clock::now())) return show_start_failure();
+  // The page keeps its document on disk, so a fresh load brings the user back to it.
+  load_start_page(view);
+  if (s.main) {
+    s.main->show();
+    s.main->unminimize();
+    s.main->focus();
+  }
+}
+
 void create_main_window(GtkApplication* gapp) {
   auto& s = gtk::state();
   const AppDefinition& app = *s.app;
@@ -305,6 +335,13 @@ void create_main_window(GtkApplication* gapp) {
   g_object_unref(ctx);  // the view keeps the context alive
   s.view = WEBKIT_WEB_VIEW(view);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), nullptr);
+  g_signal_connect(view, "context-menu",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu* menu, GdkEvent*,
+                                  WebKitHitTestResult*, gpointer) -> gboolean {
+                     return !gtk::strip_context_menu(menu);  // TRUE: show nothing
+                   }),
+                   nullptr);
   g_signal_connect(view, "permission-request", G_CALLBACK(on_permission), nullptr);
   g_signal_connect(view, "create", G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*, gpointer)
                                                   -> GtkWidget* { return nullptr; }),
@@ -366,8 +403,7 @@ void create_main_window(GtkApplication* gapp) {
                    }),
                    nullptr);
 
-  std::string start = std::string(kPageScheme) + "://app" + app.start_page;
-  webkit_web_view_load_uri(s.view, start.c_str());
+  load_start_page(s.view);
 
   // Host setup once the event loop runs, with the window created and still hidden.
   g_idle_add_full(G_PRIORITY_HIGH_IDLE,

@@ -1,8 +1,9 @@
-// Paths are compared by key everywhere on the page: slashes folded to
-// backslashes and lower-cased, so documents written on either platform match.
+// Paths are compared by key everywhere on the page: slashes folded to backslashes, letter
+// case kept. File names on this system are case-sensitive, so Movie.mp4 and movie.mp4 are two
+// files with their own progress, bookmarks, thumbnails and library entries.
 
 export function pathKey(path: string): string {
-  return path.replace(/\//g, '\\').toLowerCase();
+  return path.replace(/\//g, '\\');
 }
 
 export function samePath(a: string, b: string): boolean {

@@ -102,6 +102,9 @@ TEST(Commands, IsDirFollowsLinksAndRejectsFiles) {
   EXPECT_TRUE(is_dir((dir / "sub").string()));
   EXPECT_TRUE(is_dir((dir / "link").string()));
   EXPECT_FALSE(is_dir((dir / "file.mp4").string()));
+  // Text from the page may hold a NUL; the folder in front of it is not what was asked about.
+  EXPECT_FALSE(is_dir((dir / "sub").string() + std::string("\0junk", 5)));
+  EXPECT_FALSE(is_dir(dir.string() + std::string("/sub\0", 5)));
   fs::remove_all(dir);
 }
 

@@ -4,31 +4,32 @@
 
 using namespace orvena::text;
 
-TEST(Text, PathKeyAndFullLowerCase) {
+TEST(Text, PathKeyFoldsSlashesAndKeepsLetterCase) {
   struct Case {
     const char* in;
     const char* key;
   } cases[] = {
-      {"/Home/Me/Movie.MP4", "\\home\\me\\movie.mp4"},
-      {"C:/Videos/ÉTÉ.mkv", "c:\\videos\\été.mkv"},
-      {"İstanbul", "i\xCC\x87stanbul"},  // full case mapping: dotted capital I gains a combining dot
-      {"ΣΑΣ", "σασ"},                    // root locale, no final-sigma context in ICU's lower?
+      {"/Home/Me/Movie.MP4", "\\Home\\Me\\Movie.MP4"},
+      {"/home/me/movie.mp4", "\\home\\me\\movie.mp4"},
+      {"C:/Videos/ÉTÉ.mkv", "C:\\Videos\\ÉTÉ.mkv"},
+      {"a\\b/c", "a\\b\\c"},
+      {"", ""},
   };
-  for (const auto& c : cases) {
-    std::string got = path_key(c.in);
-    if (std::string(c.in) == "ΣΑΣ") {
-      // ICU applies the final-sigma rule; either way the key is lower case and stable.
-      EXPECT_TRUE(got == "σας" || got == "σασ") << got;
-      continue;
-    }
-    EXPECT_EQ(got, c.key) << c.in;
-  }
+  for (const auto& c : cases) EXPECT_EQ(path_key(c.in), c.key) << c.in;
 }
 
-TEST(Text, Fnv1aTextIdIsOverLowerCasedUtf8) {
+TEST(Text, Fnv1aTextIdHashesTheTextAsGiven) {
   EXPECT_EQ(fnv1a_text_id(""), "cbf29ce484222325");
   EXPECT_EQ(fnv1a_text_id("a"), "af63dc4c8601ec8c");
-  EXPECT_EQ(fnv1a_text_id("A"), fnv1a_text_id("a"));
+  EXPECT_EQ(fnv1a_text_id("A"), "af63fc4c860222ec");
+  // Two files whose names differ only in case get two ids.
+  EXPECT_NE(fnv1a_text_id(path_key("/v/Movie.mp4")), fnv1a_text_id(path_key("/v/movie.mp4")));
+}
+
+TEST(Text, FullLowerCaseInTheRootLocale) {
+  EXPECT_EQ(to_lower_full("ÉTÉ.MKV"), "été.mkv");
+  // Full case mapping: dotted capital I gains a combining dot, whatever the user's language.
+  EXPECT_EQ(to_lower_full("İstanbul"), "i\xCC\x87stanbul");
 }
 
 TEST(Text, NamesAndExtensions) {

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -75,6 +76,13 @@ std::optional<std::vector<std::string>> recorded_arguments() {
   return std::nullopt;
 }
 
+// Whether the stand-in application has run by now, without waiting for it.
+bool recorded_arguments_now() {
+  if (!test::exists(g_record_file)) return false;
+  ::unlink(g_record_file.c_str());
+  return true;
+}
+
 // org.freedesktop.FileManager1 on its own connection and main loop, recording ShowItems calls.
 class StandInFileManager {
  public:
@@ -95,6 +103,21 @@ class StandInFileManager {
   std::vector<std::vector<std::string>> calls() {
     std::lock_guard lock(mu_);
     return calls_;
+  }
+  // While held, ShowItems calls are recorded but not answered, like a file manager that is
+  // still starting; release() answers them.
+  void hold() {
+    std::lock_guard lock(mu_);
+    holding_ = true;
+  }
+  void release() {
+    std::vector<GDBusMethodInvocation*> pending;
+    {
+      std::lock_guard lock(mu_);
+      holding_ = false;
+      pending.swap(pending_);
+    }
+    for (auto* inv : pending) g_dbus_method_invocation_return_value(inv, nullptr);
   }
   ~StandInFileManager() { stop(); }
 
@@ -172,6 +195,10 @@ class StandInFileManager {
     {
       std::lock_guard lock(self->mu_);
       self->calls_.push_back(std::move(uris));
+      if (self->holding_) {
+        self->pending_.push_back(invocation);
+        return;
+      }
     }
     g_dbus_method_invocation_return_value(invocation, nullptr);
   }
@@ -182,7 +209,28 @@ class StandInFileManager {
   std::condition_variable cv_;
   State state_ = State::Starting;
   std::vector<std::vector<std::string>> calls_;
+  bool holding_ = false;
+  std::vector<GDBusMethodInvocation*> pending_;
 };
+
+// Starts a reveal; its answer arrives through this thread's main context.
+struct PendingReveal {
+  std::optional<Result<void>> answer;
+  explicit PendingReveal(const std::string& path) {
+    reveal_in_explorer(path, [this](Result<void> r) { answer = std::move(r); });
+  }
+  // Runs the main context until the answer is there (at most 10 s).
+  Result<void> wait() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!answer && std::chrono::steady_clock::now() < deadline) {
+      g_main_context_iteration(nullptr, FALSE);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return answer ? *answer : Result<void>(make_error("no answer"));
+  }
+};
+
+Result<void> reveal(const std::string& path) { return PendingReveal(path).wait(); }
 
 // Paths that a command line or a shell would split, unquote or take for an option.
 std::vector<std::string> awkward_paths() {
@@ -203,7 +251,7 @@ TEST(LaunchTest, RevealGoesToTheFileManagerAsOneUriPerPath) {
   ASSERT_TRUE(fm.owned());
   auto paths = awkward_paths();
   for (const auto& p : paths) {
-    auto r = reveal_in_explorer(p);
+    auto r = reveal(p);
     EXPECT_TRUE(r.ok()) << p << ": " << (r.ok() ? "" : r.error().message);
   }
   auto calls = fm.calls();
@@ -217,10 +265,34 @@ TEST(LaunchTest, RevealGoesToTheFileManagerAsOneUriPerPath) {
   fm.stop();
 }
 
+TEST(LaunchTest, RevealDoesNotWaitForTheFileManager) {
+  if (g_bus_address.empty()) GTEST_SKIP() << "no dbus-daemon here";
+  StandInFileManager fm;
+  fm.start();
+  ASSERT_TRUE(fm.owned());
+  fm.hold();
+  PendingReveal pending(g_root + "/clip.mp4");
+  // The call has returned while the file manager has not answered: nothing is decided yet.
+  EXPECT_FALSE(pending.answer.has_value());
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (fm.calls().empty() && std::chrono::steady_clock::now() < deadline) {
+    g_main_context_iteration(nullptr, FALSE);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_EQ(fm.calls().size(), 1u);
+  EXPECT_FALSE(pending.answer.has_value());
+  fm.release();
+  auto r = pending.wait();
+  EXPECT_TRUE(r.ok()) << (r.ok() ? "" : r.error().message);
+  EXPECT_FALSE(recorded_arguments_now())
+      << "the folder was opened although the file manager answered";
+  fm.stop();
+}
+
 TEST(LaunchTest, RevealWithoutAFileManagerOpensTheFolder) {
   std::string folder = g_root + "/-odd folder \"x\"";
   test::make_dirs(folder);
-  auto r = reveal_in_explorer(folder + "/clip.mp4");
+  auto r = reveal(folder + "/clip.mp4");
   ASSERT_TRUE(r.ok()) << r.error().message;
   auto args = recorded_arguments();
   ASSERT_TRUE(args.has_value()) << "the default application was not started";
@@ -247,7 +319,7 @@ TEST(LaunchTest, OpenWithDefaultPassesThePathAsOneArgument) {
 TEST(LaunchTest, FailuresAreReported) {
   auto missing = open_with_default(g_root + "/no such file.txt");
   EXPECT_FALSE(missing.ok());
-  EXPECT_FALSE(reveal_in_explorer(std::string("/tmp/a\0b", 8)).ok());
+  EXPECT_FALSE(reveal(std::string("/tmp/a\0b", 8)).ok());
 }
 
 // --- set-up ---------------------------------------------------------------------------------

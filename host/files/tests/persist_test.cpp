@@ -205,17 +205,21 @@ TEST(Base64Test, Strict) {
 }
 
 TEST_F(PersistTest, Thumbnails) {
-  auto a = save_thumb("c:\\videos\\a.mp4|1000", "/9j/4A==");
-  auto b = save_thumb("C:\\Videos\\A.mp4|1000", "/9j/4AA=");
+  auto a = save_thumb("\\videos\\a.mp4|1000", "/9j/4A==");
+  auto again = save_thumb("\\videos\\a.mp4|1000", "/9j/4AA=");
   ASSERT_TRUE(a.ok()) << a.error().message;
-  ASSERT_TRUE(b.ok());
-  EXPECT_EQ(*a, *b);
-  EXPECT_EQ(*a, thumbs() + "/" + text::fnv1a_text_id("c:\\videos\\a.mp4|1000") + ".jpg");
+  ASSERT_TRUE(again.ok());
+  EXPECT_EQ(*a, *again);
+  EXPECT_EQ(*a, thumbs() + "/" + text::fnv1a_text_id("\\videos\\a.mp4|1000") + ".jpg");
   EXPECT_EQ(test::read_file(*a),
             std::string("\xFF\xD8\xFF\xE0\x00", 5));  // the second one overwrote
   EXPECT_THAT(names_in(thumbs()), ::testing::SizeIs(1));
-  // Full case mapping: Σ and σ give one key.
-  EXPECT_EQ(*save_thumb("\xCE\xA3.mp4|1", "AA=="), *save_thumb("\xCF\x83.mp4|1", "AA=="));
+  // Keys that differ only in letter case belong to two files and get two thumbnails.
+  auto upper = save_thumb("\\Videos\\A.mp4|1000", "AA==");
+  ASSERT_TRUE(upper.ok());
+  EXPECT_NE(*upper, *a);
+  EXPECT_EQ(test::read_file(*a), std::string("\xFF\xD8\xFF\xE0\x00", 5));
+  EXPECT_NE(*save_thumb("\xCE\xA3.mp4|1", "AA=="), *save_thumb("\xCF\x83.mp4|1", "AA=="));
 }
 
 TEST_F(PersistTest, InvalidPayloadWritesNothing) {

@@ -89,6 +89,11 @@ TEST(PlatformTest, VolumeRoot) {
       {"/media//" + u + "/./Disk/a.mp4", "/media/" + u + "/Disk"},
       {"/mnt/backup/films/a.mp4", "/mnt/backup"},
       {"/mnt", "/"},
+      // Beside a mount folder rather than below one: no removable disk to wait for.
+      {"/mnt/a.mp4", "/"},
+      {"/mnt/backup", "/"},
+      {"/media/" + u + "/a.mp4", "/"},
+      {"/run/media/" + u + "/a.mp4", "/"},
       {"/home/x/Videos/a.mp4", "/"},
       {"/", "/"},
       {"a.mp4", ""},
@@ -98,13 +103,15 @@ TEST(PlatformTest, VolumeRoot) {
   for (const auto& c : cases) EXPECT_EQ(volume_root(c.path), c.root) << c.path;
 }
 
-TEST(PlatformTest, VolumePresentOnlyWithSomethingMounted) {
+TEST(PlatformTest, VolumePresentUnlessMissingOrEmpty) {
   test::TempDir tmp;
   EXPECT_TRUE(volume_present("/"));
   EXPECT_TRUE(volume_present("/proc"));      // a mount point
-  EXPECT_FALSE(volume_present(tmp.path()));  // a plain folder: an unplugged disk's leftover
+  EXPECT_FALSE(volume_present(tmp.path()));  // an empty folder: an unplugged disk's leftover
   EXPECT_FALSE(volume_present(tmp / "missing"));
   EXPECT_FALSE(volume_present(""));
+  test::write_file(tmp / ".hidden", "x");  // a plain folder with content is ordinary storage
+  EXPECT_TRUE(volume_present(tmp.path()));
 }
 
 TEST(PlatformTest, CanonicalPathAndText) {

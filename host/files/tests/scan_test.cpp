@@ -131,9 +131,9 @@ TEST_F(ScanTest, DuplicatesKeepTheirFirstPosition) {
       // Different spellings of one path come out canonical and once.
       {{tmp / "v/./a.mp4", tmp / "v//a.mp4", tmp / "w/../v"}, {"v/a.mp4", "v/b.mp4"}},
       {{tmp / "missing", tmp / "v/a.mp4", "", tmp / "w"}, {"v/a.mp4", "w/c.mp4"}},
-      // Paths are told apart by their path key, which ignores letter case: of two files whose
-      // names differ only in case, the first in code-point order stands for both.
-      {{tmp / "x"}, {"x/Clip.mp4"}},
+      // File names are case-sensitive: names that differ only in letter case are two files.
+      {{tmp / "x"}, {"x/Clip.mp4", "x/clip.mp4"}},
+      {{tmp / "x/clip.mp4", tmp / "x"}, {"x/clip.mp4", "x/Clip.mp4"}},
   };
   for (const auto& c : cases) EXPECT_THAT(scan(c.paths, true), ElementsAreArray(c.expected));
 }
@@ -258,6 +258,41 @@ TEST_F(ScanTest, FindRemoved) {
               ElementsAre(tmp / "r/gone.mp4", "orvena-relative-missing.mp4", tmp / "r/gone.mp4",
                           tmp / "r/here.mp4/under-a-file.mp4"));
   EXPECT_THAT(find_removed({}), IsEmpty());
+}
+
+// Removable-media folders on a temporary tree: only a mount folder that is missing or empty,
+// which is what an unplugged disk leaves, holds back the paths below it.
+TEST_F(ScanTest, FindRemovedHoldsBackOnlyWhatAnUnpluggedDiskLeaves) {
+  const platform::MountFolders mounts{tmp / "mnt", tmp / "media", tmp / "run/media", "me"};
+  dir("mnt/empty");
+  touch("mnt/films/kept.mp4");
+  dir("media/me/Empty Stick");
+  touch("media/me/Stick/other.mp4");
+  touch("media/usb0/other.mp4");
+  touch("run/media/me/Disk/other.mp4");
+  struct Case {
+    std::string path;
+    bool removed;
+  };
+  const Case cases[] = {
+      {tmp / "mnt/unplugged/clip.mp4", false},
+      {tmp / "mnt/empty/clip.mp4", false},
+      {tmp / "mnt/films/gone.mp4", true},
+      {tmp / "mnt/films/deep/gone.mp4", true},
+      {tmp / "mnt/gone.mp4", true},
+      {tmp / "media/me/gone.mp4", true},
+      {tmp / "media/me/Unplugged/clip.mp4", false},
+      {tmp / "media/me/Empty Stick/clip.mp4", false},
+      {tmp / "media/me/Stick/gone.mp4", true},
+      {tmp / "media/usb1/clip.mp4", false},
+      {tmp / "media/usb0/gone.mp4", true},
+      {tmp / "run/media/me/Unplugged/clip.mp4", false},
+      {tmp / "run/media/me/Disk/gone.mp4", true},
+      {tmp / "run/media/me/gone.mp4", true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(find_removed({c.path}, mounts).size(), c.removed ? 1u : 0u) << c.path;
+  }
 }
 
 TEST_F(ScanTest, FindRemovedDoesNotReportWhatItCannotReach) {

@@ -602,12 +602,11 @@ TEST_F(MediaServerTest, ContentTypeByExtension) {
   }
 }
 
-// FNV-1a 64 of the path with "/" turned into "\" and ASCII lower-cased (the test paths are ASCII).
+// FNV-1a 64 of the path with "/" turned into "\", letter case kept.
 std::string expected_id(std::string path) {
   uint64_t h = 0xcbf29ce484222325ULL;
   for (char ch : path) {
     if (ch == '/') ch = '\\';
-    ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     h = (h ^ static_cast<unsigned char>(ch)) * 0x100000001b3ULL;
   }
   char buf[17];
@@ -632,17 +631,20 @@ TEST_F(MediaServerTest, RegisterMedia) {
   EXPECT_TRUE(server_->register_media((*dir_ / "link.mp4").string())) << "links are followed";
   EXPECT_FALSE(server_->register_media((*dir_ / "dangling.mp4").string()));
 
-  // Two spellings with one path key share a media id; the later registration is served.
+  // A name that differs only in letter case is another file with its own id; registering it
+  // leaves the first address serving the first file.
   fs::path other = *dir_ / "register.mp4";
-  write_file(other, "second spelling");
+  write_file(other, "second file");
   auto url2 = server_->register_media(other.string());
   ASSERT_TRUE(url2);
-  EXPECT_EQ(*url2, *url);
-  RawClient c = connect();
-  ASSERT_TRUE(c.send(request("GET", target_of(*url))));
-  auto r = c.read_response();
-  ASSERT_TRUE(r);
-  EXPECT_EQ(r->body, "second spelling");
+  EXPECT_NE(*url2, *url);
+  for (const auto& [address, body] : {std::pair{*url, "first"}, std::pair{*url2, "second file"}}) {
+    RawClient c = connect();
+    ASSERT_TRUE(c.send(request("GET", target_of(address))));
+    auto r = c.read_response();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->body, body);
+  }
   // Registering again is idempotent and keeps serving.
   EXPECT_EQ(server_->register_media(other.string()), url2);
 }
