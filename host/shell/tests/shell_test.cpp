@@ -111,7 +111,6 @@ TEST(CrashGuard, ThirdCrashWithinAMinuteStopsTheReloads) {
 // The engine's menu as it offers it on a page with a video and a link, before the page has
 // taken the right button.
 TEST(ContextMenu, NavigationAndDownloadEntriesAreRemoved) {
-  if (!gtk_init_check(nullptr, nullptr)) GTEST_SKIP() << "no display for menu items";
   const WebKitContextMenuAction offered[] = {
       WEBKIT_CONTEXT_MENU_ACTION_GO_BACK,
       WEBKIT_CONTEXT_MENU_ACTION_GO_FORWARD,
