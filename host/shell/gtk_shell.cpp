@@ -12,7 +12,7 @@
 #include <string>
 
 #include "shell/bridge_script.h"
-#include "shell/context_menu.h"
+#include "shell/engine_limits.h"
 #include "shell/file_scheme.h"
 #include "shell/gtk_internal.h"
 #include "shell/gtk_ptr.h"
@@ -189,14 +189,7 @@ WebKitWebContext* make_context(const AppDefinition& app, bool automation) {
     webkit_security_manager_register_uri_scheme_as_cors_enabled(sm, s);
   }
 
-  // Nothing the page shows is meant to be saved by the engine: a link with a download
-  // attribute or the engine's own "Download Video" would otherwise write into the user's
-  // Downloads folder behind the program's back.
-  g_signal_connect(ctx, "download-started",
-                   G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, gpointer) {
-                     webkit_download_cancel(download);
-                   }),
-                   nullptr);
+  gtk::refuse_downloads(ctx);
 
   if (automation) {
     webkit_web_context_set_automation_allowed(ctx, TRUE);

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/context_menu.h"
 #include "shell/crash_guard.h"
+#include "shell/engine_limits.h"
 #include "shell/file_scheme.h"
 
 namespace fs = std::filesystem;
@@ -158,6 +158,41 @@ TEST(ContextMenu, NavigationAndDownloadEntriesAreRemoved) {
       nav, webkit_context_menu_item_new_from_stock_action(WEBKIT_CONTEXT_MENU_ACTION_GO_BACK));
   EXPECT_FALSE(gtk::strip_context_menu(nav));
   g_object_unref(nav);
+}
+
+TEST(EngineLimits, DownloadsAreRefused) {
+  if (!gtk_init_check(nullptr, nullptr)) GTEST_SKIP() << "the engine needs a display";
+  TempFolder tmp;
+  std::ofstream(tmp / "clip.mp4") << std::string(4096, 'v');
+  const std::string target = tmp / "saved.mp4";
+  WebKitWebContext* context = webkit_web_context_new_ephemeral();
+  gtk::refuse_downloads(context);
+
+  char* source = g_filename_to_uri((tmp / "clip.mp4").c_str(), nullptr, nullptr);
+  WebKitDownload* download = webkit_web_context_download_uri(context, source);
+  g_free(source);
+  char* dest = g_filename_to_uri(target.c_str(), nullptr, nullptr);
+  webkit_download_set_destination(download, dest);
+  g_free(dest);
+  struct Outcome {
+    bool finished = false;
+    bool cancelled = false;
+  } outcome;
+  g_signal_connect(download, "failed", G_CALLBACK(+[](WebKitDownload*, GError* e, Outcome* o) {
+                     o->cancelled = g_error_matches(e, WEBKIT_DOWNLOAD_ERROR,
+                                                    WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER);
+                   }),
+                   &outcome);
+  g_signal_connect(download, "finished",
+                   G_CALLBACK(+[](WebKitDownload*, Outcome* o) { o->finished = true; }), &outcome);
+  const gint64 deadline = g_get_monotonic_time() + 30 * G_TIME_SPAN_SECOND;
+  while (!outcome.finished && g_get_monotonic_time() < deadline)
+    g_main_context_iteration(nullptr, TRUE);
+  EXPECT_TRUE(outcome.finished);
+  EXPECT_TRUE(outcome.cancelled);
+  EXPECT_FALSE(fs::exists(target));
+  g_object_unref(download);
+  g_object_unref(context);
 }
 
 }  // namespace

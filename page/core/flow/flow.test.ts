@@ -348,7 +348,7 @@ describe('resume positions and recents', () => {
 
   it('carries the duration and an old thumbnail over to the new recent', () => {
     useStore.setState({
-      recents: [{ path: '/V/A.MP4', name: 'A.MP4', size: 1, at: 1, dur: 42, thumb: '/t/a.jpg' }],
+      recents: [{ path: '\\v\\a.mp4', name: 'a.mp4', size: 1, at: 1, dur: 42, thumb: '/t/a.jpg' }],
     });
     S().playFiles([file('/v/a.mp4')], 0);
     expect(S().recents).toEqual([

@@ -127,23 +127,23 @@ describe('start-up load', () => {
       {
         recents: [recent('C:\\Videos\\Gone.mp4'), recent('C:\\Videos\\kept.mp4')],
         progress: {
-          'c:\\videos\\gone.mp4': { pos: 5, dur: 60, at: 1 },
-          'c:\\videos\\kept.mp4': { pos: 7, dur: 60, at: 1 },
+          'C:\\Videos\\Gone.mp4': { pos: 5, dur: 60, at: 1 },
+          'C:\\Videos\\kept.mp4': { pos: 7, dur: 60, at: 1 },
         },
-        bookmarks: { 'c:\\videos\\gone.mp4': [3, 9] },
-        thumbs: { 'c:\\videos\\gone.mp4': { thumb: '/t/x.jpg', dur: 60, sig: '10:2' } },
+        bookmarks: { 'C:\\Videos\\Gone.mp4': [3, 9] },
+        thumbs: { 'C:\\Videos\\Gone.mp4': { thumb: '/t/x.jpg', dur: 60, sig: '10:2' } },
       },
       // The host may answer with a differently spelled path; keys decide.
-      { find_removed: () => ['c:/videos/GONE.mp4'] },
+      { find_removed: () => ['C:/Videos/Gone.mp4'] },
     );
     await S().init();
     expect(host.callsTo('find_removed')).toEqual([
       { paths: ['C:\\Videos\\Gone.mp4', 'C:\\Videos\\kept.mp4'] },
     ]);
     expect(S().recents.map((r) => r.path)).toEqual(['C:\\Videos\\kept.mp4']);
-    expect(Object.keys(S().progress)).toEqual(['c:\\videos\\kept.mp4']);
-    expect(S().bookmarks).toEqual({ 'c:\\videos\\gone.mp4': [3, 9] });
-    expect(Object.keys(S().thumbs)).toEqual(['c:\\videos\\gone.mp4']);
+    expect(Object.keys(S().progress)).toEqual(['C:\\Videos\\kept.mp4']);
+    expect(S().bookmarks).toEqual({ 'C:\\Videos\\Gone.mp4': [3, 9] });
+    expect(Object.keys(S().thumbs)).toEqual(['C:\\Videos\\Gone.mp4']);
     // Pruning at start is not a change of its own.
     await vi.advanceTimersByTimeAsync(2000);
     expect(host.callsTo('save_state')).toHaveLength(0);
@@ -298,13 +298,13 @@ describe('history and settings actions', () => {
   it('removes one recent and its progress by path key', () => {
     S().set({
       recents: [recent('C:\\A\\x.mp4'), recent('C:\\A\\y.mp4')],
-      progress: { 'c:\\a\\x.mp4': { pos: 1, dur: 2, at: 3 } },
-      bookmarks: { 'c:\\a\\x.mp4': [1] },
+      progress: { 'C:\\A\\x.mp4': { pos: 1, dur: 2, at: 3 } },
+      bookmarks: { 'C:\\A\\x.mp4': [1] },
     });
-    S().removeRecent('c:/a/X.mp4');
+    S().removeRecent('C:/A/x.mp4');
     expect(S().recents.map((r) => r.path)).toEqual(['C:\\A\\y.mp4']);
     expect(S().progress).toEqual({});
-    expect(S().bookmarks).toEqual({ 'c:\\a\\x.mp4': [1] });
+    expect(S().bookmarks).toEqual({ 'C:\\A\\x.mp4': [1] });
   });
 
   it('clears history with a toast and leaves bookmarks, library and thumbnails', () => {

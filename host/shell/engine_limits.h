@@ -1,7 +1,7 @@
 #pragma once
-// The engine's own context menu, as far as the page may show it. The page draws its own menus;
-// the engine's appears only where the page has not taken the right button yet (an early error
-// screen) and must not offer to reload, navigate or download.
+// What the engine may do on its own beside the page. The page draws its own menus; the engine's
+// appears only where the page has not taken the right button yet (an early error screen) and
+// must not offer to reload, navigate or download. Nothing is ever saved by the engine itself.
 #include <webkit2/webkit2.h>
 
 namespace orvena::shell::gtk {
@@ -14,5 +14,10 @@ bool context_action_allowed(WebKitContextMenuAction action);
 // Removes the entries that may not stay, and the separators they leave at the ends or doubled.
 // Returns false when nothing is left to show.
 bool strip_context_menu(WebKitContextMenu* menu);
+
+// Cancels every download of `context` as it starts: a link with a download attribute or the
+// engine's own "Download Video" would otherwise write into the user's Downloads folder behind
+// the program's back.
+void refuse_downloads(WebKitWebContext* context);
 
 }  // namespace orvena::shell::gtk

@@ -1,4 +1,4 @@
-#include "shell/context_menu.h"
+#include "shell/engine_limits.h"
 
 #include <vector>
 
@@ -57,6 +57,14 @@ bool strip_context_menu(WebKitContextMenu* menu) {
   if (pending_separator) drop.push_back(pending_separator);
   for (auto* item : drop) webkit_context_menu_remove(menu, item);
   return webkit_context_menu_get_n_items(menu) > 0;
+}
+
+void refuse_downloads(WebKitWebContext* context) {
+  g_signal_connect(context, "download-started",
+                   G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, gpointer) {
+                     webkit_download_cancel(download);
+                   }),
+                   nullptr);
 }
 
 }  // namespace orvena::shell::gtk
