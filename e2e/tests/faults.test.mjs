@@ -1,10 +1,12 @@
 // The program when its web process dies: the page comes back with the user's data, and one that
 // keeps dying ends in a native message instead of a blank window.
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
+import { pathToFileURL } from 'node:url';
 import { makeVideo } from '../lib/media.mjs';
 import { dataFolder, launch, makeHome, programPids, sleep, windowsNamed } from '../lib/program.mjs';
 
@@ -150,5 +152,37 @@ test('a web process that keeps dying ends in the native message', async () => {
     assert.deepEqual(webProcesses(home), []);
   } finally {
     await program.quit();
+  }
+});
+
+test('local-file addresses: an image loads, a FIFO is refused without stalling the window', async () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'orvena-faults-files-'));
+  const image = path.join(dir, 'thumb one.png');
+  execFileSync('ffmpeg', [
+    ...['-loglevel', 'error', '-y', '-f', 'lavfi', '-i', 'testsrc2=size=64x36', '-frames:v', '1'],
+    image,
+  ]);
+  const fifo = path.join(dir, 'pipe.png');
+  execFileSync('mkfifo', [fifo]);
+  const address = (p) => `orvena-file://localhost${pathToFileURL(p).pathname}`;
+  const program = await launch();
+  try {
+    await program.waitFor(`return !!window.__orvena`);
+    const load = (url) =>
+      program.driver.executeAsyncScript(
+        `const done = arguments[arguments.length - 1];
+         const img = new Image();
+         img.onload = () => done('loaded ' + img.naturalWidth);
+         img.onerror = () => done('refused');
+         img.src = arguments[0];`,
+        url,
+      );
+    assert.equal(await load(address(fifo)), 'refused');
+    assert.equal(await load(address(image)), 'loaded 64');
+    // The window still answers at once: nothing was left blocking its event loop.
+    assert.equal((await program.invoke('shell:window')).visible, true);
+  } finally {
+    await program.quit();
+    fs.rmSync(dir, { recursive: true, force: true });
   }
 });
