@@ -79,9 +79,10 @@ test('a video paused at 30 s resumes there on the next start, with the toast', a
     // Space is the player's play/pause key.
     await program.driver.actions().sendKeys(Key.SPACE).perform();
     await program.waitFor(`return ${VIDEO}.paused;`);
-    // The document is written 600 ms after the change.
+    // The document is written 600 ms after the change; progress is kept under the path key
+    // (slashes as backslashes, letter case kept).
     const stateFile = path.join(dataFolder(home), 'state.json');
-    const key = long.replace(/\//g, '\\').toLowerCase();
+    const key = long.replace(/\//g, '\\');
     const deadline = Date.now() + 10000;
     let saved;
     while (Date.now() < deadline) {
