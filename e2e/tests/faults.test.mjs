@@ -168,6 +168,9 @@ test('local-file addresses: an image loads, a FIFO is refused without stalling t
   const program = await launch();
   try {
     await program.waitFor(`return !!window.__orvena`);
+    // A window whose event loop hangs in the FIFO never answers; fail soon rather than at the
+    // end of the run.
+    await program.driver.manage().setTimeouts({ script: 15000 });
     const load = (url) =>
       program.driver.executeAsyncScript(
         `const done = arguments[arguments.length - 1];
