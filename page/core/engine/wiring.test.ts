@@ -6,7 +6,7 @@ import { engine } from './engine';
 import { FakeVideo } from './fakeVideo';
 import { clearMediaUrls } from './mediaUrl';
 import { wireVideo } from './wiring';
-import { videoFile } from '../store/fixtures';
+import { videoFile } from '../../test/fixtures';
 
 const S = () => useStore.getState();
 const flush = async () => {

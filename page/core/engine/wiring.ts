@@ -2,8 +2,8 @@
 // loading, resume, the mirrored fields, errors, buffering, the end of a video,
 // and the per-frame loop that records progress and keeps the A-B loop.
 import { useCallback, useRef, useState } from 'react';
-import { resumePosition } from '../flow/history';
-import { clockText } from '../flow/text';
+import { resumePosition } from '../queue/history';
+import { clockText } from '../queue/text';
 import { t } from '../i18n';
 import { pathKey } from '../paths';
 import { setWindowTitle } from '../shell';

@@ -1,17 +1,17 @@
 import { create } from 'zustand';
 import { setWindowTitle } from '../shell';
-import { createDocumentSlice, resetInit } from './documentSlice';
-import { createFlowSlice } from './flowSlice';
-import { createLibrarySlice } from './librarySlice';
-import { cancelPendingSave } from './persistence';
-import { createPlaybackSlice } from './playbackSlice';
+import { createDocumentSlice, resetInit } from '../document/slice';
+import { createFlowSlice } from '../queue/slice';
+import { createLibrarySlice } from '../library/slice';
+import { cancelPendingSave } from '../document/persistence';
+import { createPlaybackSlice } from '../playback/slice';
 import type { StoreState } from './slice';
-import { createSubtitleSlice } from './subtitleSlice';
-import { createUiSlice } from './uiSlice';
-import { createWindowSlice } from './windowSlice';
+import { createSubtitleSlice } from '../subtitles/slice';
+import { createUiSlice } from '../ui/slice';
+import { createWindowSlice } from '../window/slice';
 
 export type { StoreState } from './slice';
-export type * from './types';
+export type * from '../document/types';
 export {
   DEFAULT_ADJUST,
   DEFAULT_SUB,
@@ -19,9 +19,9 @@ export {
   RECENTS_MAX,
   defaultSettings,
   perVideoReset,
-} from './defaults';
-export { DOCUMENT_KEYS, serializeDocument } from './persistence';
-export { parseDocument } from './documentSlice';
+} from '../document/defaults';
+export { DOCUMENT_KEYS, serializeDocument } from '../document/persistence';
+export { parseDocument } from '../document/slice';
 
 export const useStore = create<StoreState>()((...a) => ({
   ...createDocumentSlice(...a),

@@ -1,11 +1,11 @@
 import type { StateCreator } from 'zustand';
-import type { DocumentSlice } from './documentSlice';
-import type { FlowSlice } from './flowSlice';
-import type { LibrarySlice } from './librarySlice';
-import type { PlaybackSlice } from './playbackSlice';
-import type { SubtitleSlice } from './subtitleSlice';
-import type { UiSlice } from './uiSlice';
-import type { WindowSlice } from './windowSlice';
+import type { DocumentSlice } from '../document/slice';
+import type { FlowSlice } from '../queue/slice';
+import type { LibrarySlice } from '../library/slice';
+import type { PlaybackSlice } from '../playback/slice';
+import type { SubtitleSlice } from '../subtitles/slice';
+import type { UiSlice } from '../ui/slice';
+import type { WindowSlice } from '../window/slice';
 
 export type StoreState = DocumentSlice &
   UiSlice &

@@ -1,7 +1,7 @@
 import { useEffect } from 'react';
 import type { ReactNode } from 'react';
 import { engine } from '../../core/engine';
-import { clockText } from '../../core/flow/text';
+import { clockText } from '../../core/queue/text';
 import { useLang, useT } from '../../core/i18n';
 import { useCurrentItem, useStore } from '../../core/store';
 import { Button, DialogFrame } from '../controls';

@@ -5,7 +5,7 @@ import { applyLanguage } from '../../core/i18n';
 import { DEFAULT_ADJUST, useStore, type Dialog } from '../../core/store';
 import { DialogHost } from '../overlays/DialogHost';
 import { delayText, modifiedText, secondsLeft } from '.';
-import { videoFile } from '../../core/store/fixtures';
+import { videoFile } from '../../test/fixtures';
 
 const video = videoFile('/videos/Trip.mp4', 5_452_595);
 

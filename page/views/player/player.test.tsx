@@ -5,7 +5,7 @@ import { PlayerScreen } from './PlayerScreen';
 import { ControlBar } from './ControlBar';
 import { PlaylistPanel } from './PlaylistPanel';
 import { SeekBar } from './SeekBar';
-import { videoFile } from '../../core/store/fixtures';
+import { videoFile } from '../../test/fixtures';
 
 // The engine faked at its interface: no media in jsdom, only what the views read and call.
 type FakeVideo = { -readonly [K in keyof HTMLVideoElement]?: HTMLVideoElement[K] };

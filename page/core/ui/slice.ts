@@ -1,6 +1,6 @@
-import { TOAST_ACTION_MS, TOAST_MS } from './defaults';
-import type { Slice, StoreState } from './slice';
-import type { Dialog, HomeTab, Menu, MenuItem, Screen, Toast } from './types';
+import { TOAST_ACTION_MS, TOAST_MS } from '../document/defaults';
+import type { Slice, StoreState } from '../store/slice';
+import type { Dialog, HomeTab, Menu, MenuItem, Screen, Toast } from '../document/types';
 
 export interface UiSlice {
   screen: Screen;

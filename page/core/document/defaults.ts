@@ -1,4 +1,4 @@
-import type { StoreState } from './slice';
+import type { StoreState } from '../store/slice';
 import type { Adjust, Settings, SubStyle } from './types';
 
 export const DEFAULT_SEED_COLOR = '#2196F3';

@@ -3,7 +3,7 @@ import { pathKey } from '../paths';
 import { findRemoved, isFullscreen, loadState, setStartMode } from '../shell';
 import { DEFAULT_SEED_COLOR, DEFAULT_SUB, LEGACY_SEED_COLOR, defaultSettings } from './defaults';
 import { documentChanged, scheduleSave } from './persistence';
-import type { Slice, StoreState } from './slice';
+import type { Slice, StoreState } from '../store/slice';
 import type { ProgressEntry, RecentEntry, Settings, ThumbEntry, VideoFile } from './types';
 
 /** The persisted part of the state, plus the start-up load that fills it. */

@@ -9,7 +9,7 @@ import {
   windowInfo,
   type WindowInfo,
 } from '../shell';
-import type { Slice } from './slice';
+import type { Slice } from '../store/slice';
 
 /** Tracking comes back this long after the last mode was left, so the host never records their geometry. */
 export const TRACKING_DELAY_MS = 700;

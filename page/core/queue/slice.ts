@@ -1,19 +1,14 @@
 import { engine } from '../engine/engine';
-import {
-  recordProgress,
-  toggleBookmarkAt,
-  withRecentDuration,
-  withRecentOpened,
-} from '../flow/history';
-import { shuffledCopy, sortByFolderThenName, sortByName } from '../flow/order';
-import { VIDEO_EXTENSIONS, clockText } from '../flow/text';
+import { recordProgress, toggleBookmarkAt, withRecentDuration, withRecentOpened } from './history';
+import { shuffledCopy, sortByFolderThenName, sortByName } from './order';
+import { VIDEO_EXTENSIONS, clockText } from './text';
 import { t } from '../i18n';
 import { pathKey } from '../paths';
 import { isDir, listSiblings, scanVideos, setWindowTitle, showOpenDialog } from '../shell';
 import { isSubtitlePath } from '../subtitles';
-import { perVideoReset } from './defaults';
-import type { Slice, StoreState } from './slice';
-import type { Repeat, VideoFile } from './types';
+import { perVideoReset } from '../document/defaults';
+import type { Slice, StoreState } from '../store/slice';
+import type { Repeat, VideoFile } from '../document/types';
 
 /** "Previous" restarts the current video once it has played this long. */
 export const PREV_RESTART_AFTER = 3;

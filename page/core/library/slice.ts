@@ -1,5 +1,5 @@
 import { pathKey } from '../paths';
-import type { Slice } from './slice';
+import type { Slice } from '../store/slice';
 
 export interface LibrarySlice {
   /** A library synchronisation runs. */

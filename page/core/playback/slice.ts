@@ -1,10 +1,10 @@
 import { engine } from '../engine/engine';
-import { screenshotFileName } from '../flow/text';
+import { screenshotFileName } from '../queue/text';
 import { t } from '../i18n';
 import { revealInExplorer, saveScreenshot } from '../shell';
-import { DEFAULT_ADJUST } from './defaults';
-import type { Slice } from './slice';
-import type { Adjust } from './types';
+import { DEFAULT_ADJUST } from '../document/defaults';
+import type { Slice } from '../store/slice';
+import type { Adjust } from '../document/types';
 
 /**
  * Fields that mirror the video element, and the requests views send to the

@@ -1,10 +1,10 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { currentLanguage } from '../i18n';
 import { installFakeHost, type FakeHost } from '../../test/fakeHost';
-import { defaultSettings, useStore } from './index';
-import type { StoreState } from './slice';
+import { defaultSettings, useStore } from '../store/index';
+import type { StoreState } from '../store/slice';
 import type { RecentEntry } from './types';
-import { videoFile } from './fixtures';
+import { videoFile } from '../../test/fixtures';
 
 const S = () => useStore.getState();
 

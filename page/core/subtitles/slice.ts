@@ -8,9 +8,9 @@ import {
   parseSubtitles,
   preferredTrack,
   trackLabel,
-} from '../subtitles';
-import type { Slice, StoreState } from './slice';
-import type { Cue, SubtitleTrack, VideoFile } from './types';
+} from './';
+import type { Slice, StoreState } from '../store/slice';
+import type { Cue, SubtitleTrack, VideoFile } from '../document/types';
 
 export const SUB_DELAY_LIMIT_MS = 30000;
 
