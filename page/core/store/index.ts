@@ -1,4 +1,5 @@
 import { create } from 'zustand';
+import { currentItem } from '../queue/select';
 import { setWindowTitle } from '../shell';
 import { createDocumentSlice, resetInit } from '../document/slice';
 import { createFlowSlice } from '../queue/slice';
@@ -12,18 +13,25 @@ import { createWindowSlice } from '../window/slice';
 
 export type { StoreState } from './slice';
 export type * from '../document/types';
+export type * from '../library/types';
+export type * from '../playback/types';
+export type * from '../queue/types';
+export type * from '../subtitles/types';
+export type * from '../ui/types';
+export type * from '../window/types';
 export {
   DEFAULT_ADJUST,
   DEFAULT_SUB,
   PROGRESS_MAX,
   RECENTS_MAX,
   defaultSettings,
-  perVideoReset,
 } from '../document/defaults';
+export { perVideoReset } from './perVideo';
 export { DOCUMENT_KEYS, serializeDocument } from '../document/persistence';
 export { parseDocument } from '../document/slice';
 
 export const useStore = create<StoreState>()((...a) => ({
+  set: (partial) => a[0](partial),
   ...createDocumentSlice(...a),
   ...createUiSlice(...a),
   ...createPlaybackSlice(...a),
@@ -33,9 +41,11 @@ export const useStore = create<StoreState>()((...a) => ({
   ...createWindowSlice(...a),
 }));
 
+export { currentItem };
+
 /** The queue entry being played, or null. */
 export function useCurrentItem() {
-  return useStore((s) => (s.index >= 0 ? (s.queue[s.index] ?? null) : null));
+  return useStore(currentItem);
 }
 
 /** Sets the native window title; the shell may refuse, which changes nothing. */

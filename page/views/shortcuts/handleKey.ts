@@ -1,4 +1,4 @@
-import { engine } from '../../core/engine';
+import { readout } from '../../core/playback';
 import { t } from '../../core/i18n';
 import { useStore } from '../../core/store';
 
@@ -29,8 +29,8 @@ function isRangeSlider(el: Element | null): boolean {
 
 /** Element time values; without an element (or before metadata) they count as 0. */
 function elementDuration(): number {
-  const d = engine.el?.duration;
-  return d !== undefined && Number.isFinite(d) && d > 0 ? d : 0;
+  const d = readout.duration;
+  return Number.isFinite(d) && d > 0 ? d : 0;
 }
 
 function showRate(rate: number) {
@@ -151,10 +151,10 @@ function playerKey(e: KeyboardEvent, key: string): boolean {
       return true;
     }
     case ',':
-      engine.frameStep(-1);
+      s.frameStep(-1);
       return true;
     case '.':
-      engine.frameStep(1);
+      s.frameStep(1);
       return true;
     case 'n':
       if (!e.shiftKey) return false;

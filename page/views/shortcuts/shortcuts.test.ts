@@ -6,17 +6,13 @@ import { SHORTCUT_HELP } from './helpTable';
 import { handleKey } from './handleKey';
 import { useShortcuts } from './useShortcuts';
 
-// The engine faked at its interface: an element with a duration, and frame steps.
-const fake = vi.hoisted(() => ({
-  engine: {
-    el: null as { duration: number; currentTime: number } | null,
-    frameStep: (_dir: number) => {},
-  },
-}));
-vi.mock('../../core/engine', () => ({ engine: fake.engine }));
+// The engine faked at what the handler reads of it: the element's duration.
+const fake = vi.hoisted(() => ({ engine: { duration: NaN, currentTime: NaN } }));
+vi.mock('../../core/engine', () => ({ engine: fake.engine, mediaUrl: () => {} }));
 
 const ACTIONS = [
   'togglePlay',
+  'frameStep',
   'seek',
   'seekBy',
   'setVolume',
@@ -54,9 +50,8 @@ beforeEach(() => {
   spies.set = vi.fn((p) => real.set(p));
   spies.setSubDelay = vi.fn((ms: number) => real.setSubDelay(ms));
   useStore.setState({ ...(spies as unknown as Partial<StoreState>), screen: 'player', index: 0 });
-  frameStep = vi.fn();
-  fake.engine.el = { duration: 200, currentTime: 30 };
-  fake.engine.frameStep = frameStep;
+  frameStep = spies.frameStep;
+  Object.assign(fake.engine, { duration: 200, currentTime: 30 });
 });
 
 interface Press {
@@ -212,10 +207,10 @@ describe('keyboard handler on the player', () => {
   });
 
   it('seeks to 0 from Home, End and the digits when there is no element', () => {
-    fake.engine.el = null;
+    Object.assign(fake.engine, { duration: NaN, currentTime: NaN });
     press({ key: 'End' });
     press({ key: '7' });
-    fake.engine.el = { duration: NaN, currentTime: 0 };
+    Object.assign(fake.engine, { duration: NaN, currentTime: 0 });
     press({ key: 'End' });
     expect(spies.seek.mock.calls).toEqual([[0], [0], [0]]);
   });
