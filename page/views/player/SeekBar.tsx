@@ -2,7 +2,7 @@ import { useEffect, useRef, useState } from 'react';
 import type { PointerEvent } from 'react';
 import { readout } from '../../core/playback';
 import { pathKey } from '../../core/paths';
-import { useCurrentItem, useStore } from '../../core/store';
+import { currentItem, useCurrentItem, useStore } from '../../core/store';
 import { clockText, cx } from '../controls';
 import { bufferedEnd, labelLeft, percentOf, pointAt } from './seekMath';
 import { useAnimationFrame } from './useAnimationFrame';
@@ -29,7 +29,7 @@ export function SeekBar({ className }: { className?: string }) {
   const loopA = useStore((s) => s.loopA);
   const loopB = useStore((s) => s.loopB);
   const bookmarks = useStore((s) => {
-    const current = s.index >= 0 ? s.queue[s.index] : undefined;
+    const current = currentItem(s);
     return (current && s.bookmarks[pathKey(current.path)]) || NO_BOOKMARKS;
   });
   const seek = useStore((s) => s.seek);

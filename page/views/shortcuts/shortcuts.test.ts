@@ -2,7 +2,8 @@ import { render } from '@testing-library/react';
 import { createElement } from 'react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { useStore, type StoreState } from '../../core/store';
-import { SHORTCUT_HELP } from './helpTable';
+import { en } from '../../core/i18n/en';
+import { BINDINGS, SHORTCUT_HELP } from './bindings';
 import { handleKey } from './handleKey';
 import { useShortcuts } from './useShortcuts';
 
@@ -316,10 +317,26 @@ describe('installation and help', () => {
     expect(spies.toggleMute).toHaveBeenCalledTimes(1);
   });
 
-  it('the help table lists twenty rows, each with a distinct description', () => {
+  it('the help table describes every shortcut text of the message table, in its order', () => {
+    const described = Object.keys(en).filter((k) => /^sc[A-Z]/.test(k));
+    expect(SHORTCUT_HELP.map((r) => r.text)).toEqual(described);
     expect(SHORTCUT_HELP).toHaveLength(20);
-    expect(new Set(SHORTCUT_HELP.map((r) => r.text)).size).toBe(20);
     expect(SHORTCUT_HELP[0]).toEqual({ keys: 'Space / K', text: 'scPlay' });
+    expect(SHORTCUT_HELP[5]).toEqual({ keys: 'F / F11', text: 'scFullscreen' });
+    expect(SHORTCUT_HELP[16]).toEqual({ keys: '0 – 9', text: 'scPercent' });
     expect(SHORTCUT_HELP[19]).toEqual({ keys: 'Esc', text: 'scExit' });
   });
+
+  it.each(BINDINGS.map((b) => [b.id, b] as const))(
+    'the key labelled for %s acts where it is bound',
+    (_id, b) => {
+      const screen = b.screen === 'any' ? 'player' : b.screen;
+      useStore.setState({ screen, prevScreen: 'home', fullscreen: true, showQueue: true });
+      for (const key of b.keys) {
+        expect(press({ key, shift: b.shift === true, ctrl: b.ctrl === true }).acted, key).toBe(
+          true,
+        );
+      }
+    },
+  );
 });
