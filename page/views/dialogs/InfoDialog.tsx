@@ -1,7 +1,7 @@
 import { useEffect } from 'react';
 import type { ReactNode } from 'react';
 import { readout } from '../../core/playback';
-import { clockText } from '../../core/queue/text';
+import { clockText } from '../../core/text';
 import { useLang, useT } from '../../core/i18n';
 import { useCurrentItem, useStore } from '../../core/store';
 import { Button, DialogFrame } from '../controls';

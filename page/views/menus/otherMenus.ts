@@ -1,4 +1,4 @@
-import { clockText } from '../../core/queue/text';
+import { clockText } from '../../core/text';
 import { t } from '../../core/i18n';
 import { pathKey } from '../../core/paths';
 import { currentItem, useStore, type MenuEntry, type MenuItem } from '../../core/store';
