@@ -83,11 +83,12 @@ function bridge(): OrvenaBridge | undefined {
 }
 
 /**
- * Calls a host command or shell operation. Always returns a promise that rejects
- * with an Error carrying the host's message unchanged, also when the bridge
- * throws synchronously or rejects with a bare string.
+ * Calls a host command or shell operation; only the declared wrappers below
+ * use it. Always returns a promise that rejects with an Error carrying the
+ * host's message unchanged, also when the bridge throws synchronously or
+ * rejects with a bare string.
  */
-export async function invoke<T = unknown>(
+async function invoke<T = unknown>(
   command: string,
   args: Record<string, unknown> = {},
 ): Promise<T> {
@@ -101,7 +102,7 @@ export async function invoke<T = unknown>(
 }
 
 /** Subscribes to a host event; returns the unsubscribe function (a no-op without a host). */
-export function listen<T = unknown>(event: string, callback: (payload: T) => void): () => void {
+function listen<T = unknown>(event: string, callback: (payload: T) => void): () => void {
   const b = bridge();
   if (!b) return () => {};
   try {
