@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { withRecentOpened } from './flow/history';
+import { withRecentOpened } from './queue/history';
 import { pathKey, samePath } from './paths';
 
 describe('path keys', () => {
