@@ -29,6 +29,7 @@
 #include "media/http_head.h"
 #include "media/http_response.h"
 #include "media/server_options.h"
+#include "platform/media_types.h"
 
 namespace orvena::media {
 
@@ -127,8 +128,13 @@ enum class After { KeepOpen, Close };
 class Connection {
  public:
   Connection(int sock, std::string token, std::shared_ptr<Registry> registry, ServerOptions options)
-      : sock_(sock), token_(std::move(token)), registry_(std::move(registry)), options_(options),
-        source_(sock), reader_(source_), use_sendfile_(options.use_sendfile) {}
+      : sock_(sock),
+        token_(std::move(token)),
+        registry_(std::move(registry)),
+        options_(options),
+        source_(sock),
+        reader_(source_),
+        use_sendfile_(options.use_sendfile) {}
 
   void run() {
     if (!configure_socket()) return;
@@ -192,7 +198,8 @@ class Connection {
     int flags = ::fcntl(file.get(), F_GETFL);
     if (flags >= 0) ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK);
 
-    std::string_view type = content_type_for(*path);
+    std::string_view type =
+        platform::engine_media_type(media_extension(*path), content_type_for(*path));
     std::string head;
     uint64_t start = 0, length = size;
     if (req.range) {
@@ -267,8 +274,11 @@ void* connection_main(void* arg) {
 class Server final : public MediaServer {
  public:
   Server(int listener, int port, std::string token, ServerOptions options)
-      : listener_(listener), port_(port), token_(std::move(token)),
-        registry_(std::make_shared<Registry>()), options_(options) {}
+      : listener_(listener),
+        port_(port),
+        token_(std::move(token)),
+        registry_(std::make_shared<Registry>()),
+        options_(options) {}
 
   // Stops accepting (connections already open run to their end). The program keeps its
   // server for the whole run; tests start and drop several.
@@ -364,7 +374,8 @@ std::unique_ptr<MediaServer> start_media_server(const ServerOptions& options) {
   auto token = make_token();
   if (!token) return nullptr;
 
-  auto server = std::make_unique<Server>(listener.release(), ntohs(addr.sin_port), std::move(*token), options);
+  auto server = std::make_unique<Server>(listener.release(), ntohs(addr.sin_port),
+                                         std::move(*token), options);
   if (!server->start_accepting()) return nullptr;
   return server;
 }
