@@ -271,6 +271,29 @@ gboolean on_configure(GtkWidget*, GdkEventConfigure* ev, gpointer) {
   return FALSE;
 }
 
+// The page's 512-pixel icon in the sizes window managers and task bars pick from: X11 drops a
+// lone icon that large without a word (measured: no _NET_WM_ICON at all). The themed icon of
+// the same name as the application id is there once the program is installed.
+void set_window_icon(GtkWindow* window, const AppDefinition& app) {
+  gtk_window_set_icon_name(window, app.app_id.c_str());
+  const EmbeddedFile* icon = app.find_file ? app.find_file("/icon.png") : nullptr;
+  if (!icon) return;
+  std::string png = decompress(*icon);
+  GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new());
+  if (!gdk_pixbuf_loader_write(loader.get(), reinterpret_cast<const guchar*>(png.data()), png.size(),
+                               nullptr) ||
+      !gdk_pixbuf_loader_close(loader.get(), nullptr)) {
+    return;
+  }
+  GdkPixbuf* full = gdk_pixbuf_loader_get_pixbuf(loader.get());
+  GList* list = nullptr;
+  for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+    list = g_list_append(list, gdk_pixbuf_scale_simple(full, size, size, GDK_INTERP_HYPER));
+  }
+  gtk_window_set_icon_list(window, list);
+  g_list_free_full(list, g_object_unref);
+}
+
 void create_main_window(GtkApplication* gapp) {
   auto& s = gtk::state();
   const AppDefinition& app = *s.app;
@@ -333,15 +356,7 @@ void create_main_window(GtkApplication* gapp) {
   geo.min_height = app.min_height;
   gtk_window_set_geometry_hints(s.window, nullptr, &geo, GDK_HINT_MIN_SIZE);
   gtk_window_set_position(s.window, GTK_WIN_POS_CENTER);
-  if (const EmbeddedFile* icon = app.find_file ? app.find_file("/icon.png") : nullptr) {
-    std::string png = decompress(*icon);
-    GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new());
-    if (gdk_pixbuf_loader_write(loader.get(), reinterpret_cast<const guchar*>(png.data()), png.size(),
-                                nullptr) &&
-        gdk_pixbuf_loader_close(loader.get(), nullptr)) {
-      gtk_window_set_icon(s.window, gdk_pixbuf_loader_get_pixbuf(loader.get()));
-    }
-  }
+  set_window_icon(s.window, app);
   gtk_container_add(GTK_CONTAINER(win), view);
   gtk_widget_show(view);
   s.main = std::make_unique<gtk::GtkMainWindow>(s.window);
@@ -428,16 +443,20 @@ void emit(const std::string& event, const Json& payload) {
 Window* main_window() { return gtk::state().main.get(); }
 
 int run(int argc, char** argv, const AppDefinition& app, Handlers handlers) {
+  // The window's class (WM_CLASS on X11, the app id on Wayland) is the application id, as are
+  // the names of the desktop entry and the icon, so the desktop groups the window with its entry.
+  // GDK would otherwise capitalise the name into the class, after opening the display.
+  g_set_prgname(app.app_id.c_str());
   if (!gtk_init_check(nullptr, nullptr)) {
     std::fprintf(stderr, "cannot open the display\n");
     return 1;
   }
+  gdk_set_program_class(app.app_id.c_str());
   auto& s = gtk::state();
   s.app = &app;
   s.handlers = std::move(handlers);
   const char* inspector = std::getenv("WEBKIT_INSPECTOR_SERVER");
   s.automation = inspector && *inspector;
-  g_set_prgname("orvena");
   g_set_application_name(app.product_name.c_str());
 
   // One instance per user session; without a session bus the program runs alone.
