@@ -1,4 +1,7 @@
 # `cpack -G DEB` in the build folder makes orvena_<version>_<arch>.deb from the install rules.
+# Installing builds nothing by itself: the package needs the program and its icons only, which
+# scripts/test-package.sh builds, not every test and benchmark of the default target.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 set(CPACK_PACKAGE_NAME orvena)
 set(CPACK_PACKAGE_VENDOR Quillmark)
 set(CPACK_PACKAGE_CONTACT "Quillmark <orvena@quillmark.com>")
