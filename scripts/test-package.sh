@@ -14,7 +14,9 @@ rm -f build/orvena_*.deb
 (cd build && cpack -G DEB)
 deb="$(ls build/orvena_*.deb)"
 echo "package: $deb"
-$SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "./$deb"
+# Without recommends: what the program needs is in Depends, and a test machine should not gain
+# more than the package itself.
+$SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "./$deb"
 
 status=0
 (cd e2e && ORVENA_BINARY=/usr/bin/orvena bash ../scripts/with-display.sh \
