@@ -2,6 +2,9 @@
 // single instance, the window and its web view, the page's schemes and the call transport.
 #include <gio/gio.h>
 #include <gtk/gtk.h>
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
 #include <webkit2/webkit2.h>
 
 #include <atomic>
@@ -255,18 +258,23 @@ void emit_window_event(WindowEvent e) {
   if (s.main && s.handlers.window_event) s.handlers.window_event(*s.main, e);
 }
 
-gboolean on_configure(GtkWidget*, GdkEventConfigure* ev, gpointer) {
+gboolean on_configure(GtkWidget* widget, GdkEventConfigure*, gpointer) {
+  // The window's size and position as the window queries report them: with a drop shadow the
+  // configured surface also holds the shadow's margins, which are no part of the window.
+  int w = 0, h = 0, x = 0, y = 0;
+  gtk_window_get_size(GTK_WINDOW(widget), &w, &h);
+  gtk_window_get_position(GTK_WINDOW(widget), &x, &y);
   static int last_w = -1, last_h = -1, last_x = INT32_MIN, last_y = INT32_MIN;
-  bool resized = ev->width != last_w || ev->height != last_h;
-  bool moved = ev->x != last_x || ev->y != last_y;
-  last_w = ev->width, last_h = ev->height, last_x = ev->x, last_y = ev->y;
+  bool resized = w != last_w || h != last_h;
+  bool moved = x != last_x || y != last_y;
+  last_w = w, last_h = h, last_x = x, last_y = y;
   if (resized) {
     emit_window_event(WindowEvent::Resized);
-    emit("window-resized", {{"width", ev->width}, {"height", ev->height}});
+    emit("window-resized", {{"width", w}, {"height", h}});
   }
   if (moved) {
     emit_window_event(WindowEvent::Moved);
-    emit("window-moved", {{"x", ev->x}, {"y", ev->y}});
+    emit("window-moved", {{"x", x}, {"y", y}});
   }
   return FALSE;
 }
@@ -292,6 +300,35 @@ void set_window_icon(GtkWindow* window, const AppDefinition& app) {
   }
   gtk_window_set_icon_list(window, list);
   g_list_free_full(list, g_object_unref);
+}
+
+// The window has no native frame: the page draws the title bar and buttons. Where the desktop
+// composites, GTK draws the window's drop shadow itself in transparent margins around the
+// content once the window decorates itself (client-side, with an empty title bar: the page
+// keeps its whole area, and resize handles come with the margins). Without a compositor those
+// margins would be an opaque frame, so there the window stays undecorated. Decided once, at
+// creation: a realised window cannot change between the two.
+// GTK draws the shadow only when the screen composites, has a visual with alpha and, on X11, the
+// window manager takes the shadow margins out of the frame (_GTK_FRAME_EXTENTS); otherwise it
+// would draw an opaque frame in their place.
+bool shadow_possible(GdkScreen* screen) {
+  if (!gdk_screen_is_composited(screen) || !gdk_screen_get_rgba_visual(screen)) return false;
+#ifdef GDK_WINDOWING_X11
+  if (GDK_IS_X11_SCREEN(screen)) {
+    return gdk_x11_screen_supports_net_wm_hint(screen,
+                                               gdk_atom_intern_static_string("_GTK_FRAME_EXTENTS"));
+  }
+#endif
+  return true;
+}
+
+void frame_window(GtkWindow* window) {
+  if (!shadow_possible(gtk_window_get_screen(window))) {
+    gtk_window_set_decorated(window, FALSE);
+    return;
+  }
+  GtkWidget* titlebar = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+  gtk_window_set_titlebar(window, titlebar);  // never shown: no title bar, only the shadow
 }
 
 void create_main_window(GtkApplication* gapp) {
@@ -349,7 +386,7 @@ void create_main_window(GtkApplication* gapp) {
   GtkWidget* win = gtk_application_window_new(gapp);
   s.window = GTK_WINDOW(win);
   gtk_window_set_title(s.window, app.product_name.c_str());
-  gtk_window_set_decorated(s.window, FALSE);
+  frame_window(s.window);
   gtk_window_set_default_size(s.window, app.width, app.height);
   GdkGeometry geo{};
   geo.min_width = app.min_width;
