@@ -97,6 +97,16 @@ test('opened from the file manager: the first file starts the program, the next 
       );
     };
     const firstSrc = await playing('first.mkv');
+    // The desktop groups the window with its entry by class and shows the entry's icon for it.
+    const entry = fs.readFileSync(
+      path.join(prefix, `share/applications/${APP_ID}.desktop`),
+      'utf8',
+    );
+    const wmClass = /^StartupWMClass=(.*)$/m.exec(entry)[1];
+    const [win] = windowsNamed('first.mkv');
+    const props = (name) => execFileSync('xprop', ['-id', win, name], { encoding: 'utf8' });
+    assert.match(props('WM_CLASS'), new RegExp(`= "${wmClass}", "${wmClass}"`));
+    assert.match(props('_NET_WM_ICON'), /Icon \(32 x 32\)/);
     // The later launch hands the file over and ends; no second window, the same process plays it.
     await gioOpen(other, { ...env, WEBKIT_INSPECTOR_SERVER: '' });
     await playing('other.mp4', firstSrc);
