@@ -302,12 +302,6 @@ void set_window_icon(GtkWindow* window, const AppDefinition& app) {
   g_list_free_full(list, g_object_unref);
 }
 
-// The window has no native frame: the page draws the title bar and buttons. Where the desktop
-// composites, GTK draws the window's drop shadow itself in transparent margins around the
-// content once the window decorates itself (client-side, with an empty title bar: the page
-// keeps its whole area, and resize handles come with the margins). Without a compositor those
-// margins would be an opaque frame, so there the window stays undecorated. Decided once, at
-// creation: a realised window cannot change between the two.
 // GTK draws the shadow only when the screen composites, has a visual with alpha and, on X11, the
 // window manager takes the shadow margins out of the frame (_GTK_FRAME_EXTENTS); otherwise it
 // would draw an opaque frame in their place.
@@ -322,6 +316,12 @@ bool shadow_possible(GdkScreen* screen) {
   return true;
 }
 
+// The window has no native frame: the page draws the title bar and buttons. Where the desktop
+// composites, GTK draws the window's drop shadow itself in transparent margins around the
+// content once the window decorates itself (client-side, with an empty title bar: the page
+// keeps its whole area, and resize handles come with the margins). Without a compositor those
+// margins would be an opaque frame, so there the window stays undecorated. Decided once, at
+// creation: a realised window cannot change between the two.
 void frame_window(GtkWindow* window) {
   if (!shadow_possible(gtk_window_get_screen(window))) {
     gtk_window_set_decorated(window, FALSE);
