@@ -258,12 +258,17 @@ void emit_window_event(WindowEvent e) {
   if (s.main && s.handlers.window_event) s.handlers.window_event(*s.main, e);
 }
 
-gboolean on_configure(GtkWidget* widget, GdkEventConfigure*, gpointer) {
-  // The window's size and position as the window queries report them: with a drop shadow the
-  // configured surface also holds the shadow's margins, which are no part of the window.
+// The window's size and position as the window queries report them: with a drop shadow the
+// configured surface also holds the shadow's margins, which are no part of the window, and GTK
+// takes them off only once it has handled the configuration and any state change that came with
+// it (leaving maximised brings the margins back). So the report waits for the loop to go idle.
+gboolean report_geometry(gpointer) {
+  auto& s = gtk::state();
+  s.geometry_report = 0;
+  if (!s.window) return G_SOURCE_REMOVE;
   int w = 0, h = 0, x = 0, y = 0;
-  gtk_window_get_size(GTK_WINDOW(widget), &w, &h);
-  gtk_window_get_position(GTK_WINDOW(widget), &x, &y);
+  gtk_window_get_size(s.window, &w, &h);
+  gtk_window_get_position(s.window, &x, &y);
   static int last_w = -1, last_h = -1, last_x = INT32_MIN, last_y = INT32_MIN;
   bool resized = w != last_w || h != last_h;
   bool moved = x != last_x || y != last_y;
@@ -276,6 +281,12 @@ gboolean on_configure(GtkWidget* widget, GdkEventConfigure*, gpointer) {
     emit_window_event(WindowEvent::Moved);
     emit("window-moved", {{"x", x}, {"y", y}});
   }
+  return G_SOURCE_REMOVE;
+}
+
+gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer) {
+  auto& s = gtk::state();
+  if (!s.geometry_report) s.geometry_report = g_idle_add(report_geometry, nullptr);
   return FALSE;
 }
 
@@ -329,6 +340,7 @@ void frame_window(GtkWindow* window) {
   }
   GtkWidget* titlebar = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
   gtk_window_set_titlebar(window, titlebar);  // never shown: no title bar, only the shadow
+  gtk::state().shadow = true;
 }
 
 void create_main_window(GtkApplication* gapp) {
@@ -388,13 +400,10 @@ void create_main_window(GtkApplication* gapp) {
   gtk_window_set_title(s.window, app.product_name.c_str());
   frame_window(s.window);
   gtk_window_set_default_size(s.window, app.width, app.height);
-  GdkGeometry geo{};
-  geo.min_width = app.min_width;
-  geo.min_height = app.min_height;
-  gtk_window_set_geometry_hints(s.window, nullptr, &geo, GDK_HINT_MIN_SIZE);
   gtk_window_set_position(s.window, GTK_WIN_POS_CENTER);
   set_window_icon(s.window, app);
   gtk_container_add(GTK_CONTAINER(win), view);
+  gtk::set_min_content_size(s.window, app.min_width, app.min_height);
   gtk_widget_show(view);
   s.main = std::make_unique<gtk::GtkMainWindow>(s.window);
 
