@@ -37,11 +37,11 @@ test('the Vietnamese track is chosen, decoded and timed; G and H shift it; a dro
 
   const p = await launch({ home, args: [video] });
   try {
-    // The Vietnamese track is chosen and decoded while the video plays.
+    // The Vietnamese track is chosen and decoded. Timing is checked paused at fixed times: on a
+    // busy machine the track may load only after its first cue has passed, and the picture may
+    // lag the clock.
     const overlay = (expected) => p.waitFor(overlayShows, 30000, expected);
-    await overlay(HELLO);
-
-    // Timing, checked paused at fixed times: on a busy machine the picture may lag the clock.
+    await p.waitFor(`const v = document.querySelector('video'); return !!v && v.readyState >= 1`);
     await p.run(`document.querySelector('video').pause()`);
     for (const [time, expected] of [
       [0.5, ''],
