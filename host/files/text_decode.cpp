@@ -194,8 +194,9 @@ constexpr int32_t kMinConfidence = 15;
 // A few words in another script are no evidence: with fewer bytes outside ASCII than this,
 // the caller's fallback decides.
 constexpr size_t kMinNonAscii = 32;
-// The detector's verdict settles within the first few thousand characters.
-constexpr size_t kDetectBytes = 256 * 1024;
+// The detector's verdict settles within the first few thousand characters, and it costs
+// about as much as decoding a whole 5 MB file: it sees only the start of the file.
+constexpr size_t kDetectBytes = 16 * 1024;
 
 struct DetectorClose {
   void operator()(UCharsetDetector* d) const { ucsdet_close(d); }
