@@ -206,9 +206,9 @@ bool names_non_latin(std::string_view name) {
   return std::find(std::begin(kNonLatin), std::end(kNonLatin), name) != std::end(kNonLatin);
 }
 
-// The detector names ISO-8859-7 for all Greek, but most Greek subtitles are windows-1253,
-// which puts punctuation at 80-9F (control codes in ISO-8859-7) and capital alpha with tonos
-// at A2 where ISO-8859-7 has it at B6.
+// The detector says ISO-8859-7 for Greek unless it sees punctuation at 80-9F (control codes
+// in ISO-8859-7), but most Greek subtitles are windows-1253, which also has capital alpha
+// with tonos at A2 where ISO-8859-7 has it at B6.
 Encoding greek_flavour(std::string_view bytes) {
   size_t a2 = 0;
   size_t b6 = 0;
