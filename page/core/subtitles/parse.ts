@@ -189,30 +189,38 @@ export function splitLines(text: string): string[] {
   const lines: string[] = [];
   const n = text.length;
   let from = 0;
-  for (let i = text.indexOf('\r'); i >= 0; i = text.indexOf('\r', i)) {
+  // The next line feed is looked up once and kept while it lies ahead, so a
+  // file of returns only is not searched to its end for every line.
+  let lf = text.indexOf('\n');
+  for (let cr = text.indexOf('\r'); cr >= 0; cr = text.indexOf('\r', from)) {
     // Line feeds before this return end lines of their own.
-    for (let lf = text.indexOf('\n', from); lf >= 0 && lf < i; lf = text.indexOf('\n', from)) {
+    while (lf >= 0 && lf < cr) {
       lines.push(text.slice(from, lf));
       from = lf + 1;
+      lf = text.indexOf('\n', from);
     }
-    let j = i + 1;
+    let j = cr + 1;
     while (j < n && text.charCodeAt(j) === CR) j++;
-    lines.push(text.slice(from, i));
+    lines.push(text.slice(from, cr));
     if (j < n && text.charCodeAt(j) === LF) {
       j++;
+      lf = text.indexOf('\n', j);
     } else {
-      for (let k = i + 1; k < j; k++) lines.push('');
+      for (let k = cr + 1; k < j; k++) lines.push('');
     }
     from = j;
-    i = j;
   }
-  for (let lf = text.indexOf('\n', from); lf >= 0; lf = text.indexOf('\n', from)) {
+  while (lf >= 0) {
     lines.push(text.slice(from, lf));
     from = lf + 1;
+    lf = text.indexOf('\n', from);
   }
   lines.push(text.slice(from));
   return lines;
 }
+
+// The length of the arrow findArrow found last.
+let arrowLength = 3;
 
 /**
  * Where the timing arrow of `s` begins between `from` and `to`, or -1; its
@@ -228,7 +236,6 @@ function findArrow(s: string, from: number, to: number): number {
   arrowLength = 2;
   return at;
 }
-let arrowLength = 3;
 
 /** Start and end of a timing line, or null when it is not one. */
 function readTiming(line: string): [number, number] | null {

@@ -275,4 +275,14 @@ describe('long damaged lines', () => {
     // scan fails it, not a busy machine.
     expect(styleMs + parseMs).toBeLessThan(2000);
   });
+
+  it.each([['\r'], ['\r\r\n'], ['\n\r']])('1 MB of %j line breaks is split at once', (unit) => {
+    const breaks = unit.repeat(Math.ceil(1_000_000 / unit.length));
+    const t0 = performance.now();
+    const cues = parseSubtitles(`1\n00:00:01,000 --> 00:00:02,000\nx${breaks}y`, 'srt');
+    const ms = performance.now() - t0;
+    console.log(`1 MB of ${JSON.stringify(unit)} line breaks: parse ${ms.toFixed(1)} ms`);
+    expect(cues).toEqual([{ start: 1, end: 2, text: 'x\ny' }]);
+    expect(ms).toBeLessThan(2000);
+  });
 });
