@@ -105,7 +105,7 @@ export const en = {
   noResults: 'No videos match your search',
   libraryEmpty: 'No videos in your library yet',
   libraryEmptyDesc:
-    'Orvena scans your Windows Videos folder automatically. Add more folders to build your library.',
+    'Orvena scans your Videos folder automatically. Add more folders to build your library.',
   addFolder: 'Add folder',
   libAdded: '{n} added',
   libUpdated: '{n} updated',
@@ -113,7 +113,7 @@ export const en = {
   libUpToDate: 'Library is up to date',
   folderAlreadyAdded: 'This folder is already in your library',
   folderRemoved: 'Folder removed from the library',
-  autoScanVideos: 'Scan the Windows Videos folder automatically',
+  autoScanVideos: 'Scan the Videos folder automatically',
   autoScanVideosDesc:
     'On startup, add new videos, update changed ones and remove videos you deleted from the disk',
   libraryFolders: 'Extra library folders',

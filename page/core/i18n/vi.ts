@@ -107,7 +107,7 @@ export const vi = {
   noResults: 'Không có video nào khớp với tìm kiếm của bạn',
   libraryEmpty: 'Thư viện của bạn chưa có video nào',
   libraryEmptyDesc:
-    'Orvena tự động quét thư mục Video của Windows. Thêm thư mục khác để xây dựng thư viện của bạn.',
+    'Orvena tự động quét thư mục Video của bạn. Thêm thư mục khác để xây dựng thư viện của bạn.',
   addFolder: 'Thêm thư mục',
   libAdded: 'thêm {n}',
   libUpdated: 'cập nhật {n}',
@@ -115,7 +115,7 @@ export const vi = {
   libUpToDate: 'Thư viện đã được cập nhật đầy đủ',
   folderAlreadyAdded: 'Thư mục này đã có trong thư viện của bạn',
   folderRemoved: 'Đã xóa thư mục khỏi thư viện',
-  autoScanVideos: 'Tự động quét thư mục Video của Windows',
+  autoScanVideos: 'Tự động quét thư mục Video',
   autoScanVideosDesc:
     'Khi khởi động, thêm video mới, cập nhật video đã thay đổi và gỡ những video bạn đã xóa khỏi ổ đĩa',
   libraryFolders: 'Thư mục thư viện bổ sung',
