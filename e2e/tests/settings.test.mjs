@@ -7,6 +7,7 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { By, Key } from 'selenium-webdriver';
 import { dataFolder, launch, makeHome, sleep } from '../lib/program.mjs';
+import { chooseFolderInDialog } from '../lib/fileDialog.mjs';
 import { makeVideo } from '../lib/media.mjs';
 
 const media = fs.mkdtempSync(path.join(os.tmpdir(), 'orvena-settings-media-'));
@@ -169,6 +170,33 @@ test('every settings control writes its setting, which is saved and survives a r
       `const v = ${VIDEO}; return !v.seeking && v.currentTime > ${before} + 1 && v.currentTime`,
     );
     assert.ok(Math.abs(after - before - 15) < 0.2, `→ moved ${after - before} s`);
+  } finally {
+    await p.quit();
+  }
+});
+
+test('a folder added through the chooser is synced; removing it keeps its videos', async () => {
+  const folder = path.join(media, 'Extra Films');
+  fs.mkdirSync(folder, { recursive: true });
+  for (const name of ['one.mp4', 'two.mp4']) makeVideo(path.join(folder, name), { seconds: 2 });
+  const home = makeHome();
+  const p = await launch({ home });
+  try {
+    await p.waitWindow((w) => w.visible);
+    await click(p, 'button[aria-label="Settings"]');
+    await openSection(p, 'library');
+    await p.waitFor(`return document.body.innerText.includes('No extra folders added')`);
+    await clickButton(p, '[data-testid="library-folders"]', 'Add folder');
+    await chooseFolderInDialog('Add folder', folder);
+    await p.waitFor(`return !!document.querySelector('[data-folder=${JSON.stringify(folder)}]')`);
+    const added = await savedJson(home, 'state.json', (v) => v.library?.length === 2);
+    assert.deepEqual(added.settings.libraryFolders, [folder]);
+    assert.deepEqual(added.library.map((f) => f.name).sort(), ['one.mp4', 'two.mp4']);
+
+    await clickButton(p, `[data-folder=${JSON.stringify(folder)}]`, 'Remove folder');
+    await p.waitFor(`return document.body.innerText.includes('No extra folders added')`);
+    const removed = await savedJson(home, 'state.json', (v) => v.settings?.libraryFolders?.length === 0);
+    assert.equal(removed.library.length, 2);
   } finally {
     await p.quit();
   }
