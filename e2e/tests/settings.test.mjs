@@ -7,7 +7,7 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { By, Key } from 'selenium-webdriver';
 import { dataFolder, launch, makeHome, sleep } from '../lib/program.mjs';
-import { chooseFolderInDialog } from '../lib/fileDialog.mjs';
+import { chooseFolderInDialog, pickPaletteColour } from '../lib/fileDialog.mjs';
 import { makeVideo } from '../lib/media.mjs';
 
 const media = fs.mkdtempSync(path.join(os.tmpdir(), 'orvena-settings-media-'));
@@ -69,12 +69,22 @@ test('every settings control writes its setting, which is saved and survives a r
     // Appearance: theme, hex field, swatch, font.
     await clickInRow(p, 'Theme', 'Dark');
     await p.waitFor(`return document.documentElement.classList.contains('dark')`);
+    await clickInRow(p, 'Theme', 'Light');
+    await p.waitFor(`return !document.documentElement.classList.contains('dark')`);
+    await clickInRow(p, 'Theme', 'Dark');
+    await p.waitFor(`return document.documentElement.classList.contains('dark')`);
     const blue = await rootVar(p, '--md-primary');
     const field = await p.driver.findElement(By.css('[data-testid="hex-field"]'));
     await field.click();
     await field.sendKeys('4caf50', Key.ENTER);
     await p.waitFor(`return document.querySelector('[data-testid="seed-name"]').textContent === 'Green'`);
     assert.equal(await field.getAttribute('value'), '');
+    // The custom swatch opens the desktop's colour chooser; its pick becomes the seed.
+    await click(p, '[data-swatch="custom"]');
+    await pickPaletteColour('Select Color');
+    const picked = await p.waitFor(`const hex = document.querySelector('[data-testid="seed-hex"]').textContent;
+      return hex !== '#4CAF50' && hex;`);
+    assert.match(picked, /^#[0-9A-F]{6}$/);
     await click(p, '[data-swatch="#FF5722"]');
     await p.waitFor(
       `return getComputedStyle(document.documentElement).getPropertyValue('--md-primary').trim() !== ${JSON.stringify(blue)}
@@ -147,7 +157,7 @@ test('every settings control writes its setting, which is saved and survives a r
         alwaysOnTop: true, language: 'vi',
       },
     );
-    await p.call('shell:close');
+    await p.call('shell:close').catch(() => {});
     await p.waitExit();
   } finally {
     await p.quit();
