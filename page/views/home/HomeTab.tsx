@@ -3,6 +3,7 @@ import { useT } from '../../core/i18n';
 import { pathKey } from '../../core/paths';
 import { useStore, type ProgressEntry, type RecentEntry } from '../../core/store';
 import { AppIcon, AuthorCredit, Button, Icon } from '../controls';
+import { confirmClearHistory } from '../dialogs';
 import { RecentCard } from './RecentCard';
 import { CARD_GRID } from './entrance';
 
@@ -81,16 +82,6 @@ export function HomeTab() {
   if (recents.length === 0) return <Welcome />;
   const started = continueWatching(recents, progress);
 
-  const confirmClear = () =>
-    useStore.getState().openDialog({
-      type: 'confirm',
-      title: t('clearHistory'),
-      text: t('clearHistoryText'),
-      confirmLabel: t('clear'),
-      danger: true,
-      onConfirm: () => useStore.getState().clearHistory(),
-    });
-
   return (
     <div className="flex flex-col gap-4">
       {started.length > 0 && (
@@ -106,7 +97,7 @@ export function HomeTab() {
         testId="recently-opened"
         title={t('recent')}
         action={
-          <Button variant="text" icon="delete_sweep" onClick={confirmClear}>
+          <Button variant="text" icon="delete_sweep" onClick={confirmClearHistory}>
             {t('clearHistory')}
           </Button>
         }
