@@ -5,7 +5,7 @@ import { useStore } from '../../core/store';
 import { AppIcon, AuthorCredit, Button } from '../controls';
 import { SectionCard } from './layout';
 
-export const APP_NAME = 'Orvena';
+const APP_NAME = 'Orvena';
 
 /** The shell's version of the application; null until (or unless) it answers. */
 function useAppVersion(): string | null {
