@@ -58,6 +58,14 @@ const clickInRow = (program, row, label) => clickButton(program, `[data-setting=
 
 const openSection = (program, id) => click(program, `[data-testid="settings-rail"] [data-section="${id}"]`);
 
+// Every setting the first run changes, with its new value.
+const CHANGED = {
+  themeMode: 'dark', seedColor: '#FF5722', fontFamily: 'georgia', resume: false, autoQueue: false,
+  seekStep: 15, hideDelay: 5000, autoScanVideos: false, autoSubs: false, startMode: 'maximized',
+  alwaysOnTop: true, language: 'vi',
+};
+const changedSettings = (doc) => Object.fromEntries(Object.keys(CHANGED).map((k) => [k, doc.settings[k]]));
+
 test('every settings control writes its setting, which is saved and survives a restart', async () => {
   const home = makeHome();
   let p = await launch({ home });
@@ -146,17 +154,7 @@ test('every settings control writes its setting, which is saved and survives a r
       && !document.body.innerText.includes('Appearance')`);
 
     const doc = await savedJson(home, 'state.json', (v) => v.settings?.language === 'vi');
-    assert.deepEqual(
-      Object.fromEntries(
-        ['themeMode', 'seedColor', 'fontFamily', 'resume', 'autoQueue', 'seekStep', 'hideDelay',
-          'autoScanVideos', 'autoSubs', 'startMode', 'alwaysOnTop', 'language'].map((k) => [k, doc.settings[k]]),
-      ),
-      {
-        themeMode: 'dark', seedColor: '#FF5722', fontFamily: 'georgia', resume: false, autoQueue: false,
-        seekStep: 15, hideDelay: 5000, autoScanVideos: false, autoSubs: false, startMode: 'maximized',
-        alwaysOnTop: true, language: 'vi',
-      },
-    );
+    assert.deepEqual(changedSettings(doc), CHANGED);
     await p.call('shell:close').catch(() => {});
     await p.waitExit();
   } finally {
@@ -180,6 +178,9 @@ test('every settings control writes its setting, which is saved and survives a r
       `const v = ${VIDEO}; return !v.seeking && v.currentTime > ${before} + 1 && v.currentTime`,
     );
     assert.ok(Math.abs(after - before - 15) < 0.2, `→ moved ${after - before} s`);
+    // Opening the video saved the document again, from the settings the start loaded.
+    const reloaded = await savedJson(home, 'state.json', (v) => v.recents?.length === 1);
+    assert.deepEqual(changedSettings(reloaded), CHANGED);
   } finally {
     await p.quit();
   }
