@@ -2,8 +2,8 @@ import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { installFakeHost, type FakeHost } from '../../test/fakeHost';
 import { applyLanguage } from '../i18n';
 import { useStore } from '../store';
-import { videoFile } from '../store/fixtures';
-import type { ThumbEntry, VideoFile } from '../store/types';
+import { videoFile } from '../../test/fixtures';
+import type { ThumbEntry, VideoFile } from '../document/types';
 import {
   brightness,
   queuedThumbs,
