@@ -67,6 +67,21 @@ async function storeLibrary(home, expected) {
   fs.rmSync(thumbsFolder(home), { recursive: true, force: true });
 }
 
+// --- for comparison: the same start with nothing stored, to the welcome panel
+{
+  const t0 = Date.now();
+  const program = await launch();
+  try {
+    const painted = await program.waitFor(
+      `return document.querySelector('[data-testid="welcome"]') && performance.timeOrigin + performance.now()`,
+      60000,
+    );
+    console.log(`empty library: welcome panel ${Math.round(painted - t0)} ms after launch`);
+  } finally {
+    await program.quit();
+  }
+}
+
 // --- 5,000 stored entries: start to first cards, captures in the first 10 s, player screen
 {
   const home = makeHome();
@@ -80,8 +95,7 @@ async function storeLibrary(home, expected) {
     await program.run(WATCH_CAPTURES);
     const watchedAt = Date.now() - t0;
     const painted = await program.waitFor(
-      `const done = arguments[arguments.length - 1];
-       if (!document.querySelector('${CARD}')) return null;
+      `if (!document.querySelector('${CARD}')) return null;
        return performance.timeOrigin + performance.now();`,
       60000,
     );
