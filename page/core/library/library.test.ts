@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { installFakeHost, type FakeHost } from '../../test/fakeHost';
-import { applyLanguage } from '../i18n';
+import { applyLanguage, t } from '../i18n';
 import { useStore } from '../store';
 import { videoFile } from '../store/fixtures';
 import type { ThumbEntry, VideoFile } from '../store/types';
@@ -326,5 +326,24 @@ describe('thumbnail queue', () => {
     S().dropThumb('/v/1.mp4');
     S().requestThumb('/v/1.mp4', 10);
     expect(jobs.map((j) => j.path)).toEqual(['/v/2.mp4', '/v/1.mp4']);
+  });
+});
+
+describe('library texts', () => {
+  it.each([
+    [
+      'en',
+      'libraryEmptyDesc',
+      'Orvena scans your Videos folder automatically. Add more folders to build your library.',
+    ],
+    ['en', 'autoScanVideos', 'Scan the Videos folder automatically'],
+    [
+      'vi',
+      'libraryEmptyDesc',
+      'Orvena tự động quét thư mục Video của bạn. Thêm thư mục khác để xây dựng thư viện của bạn.',
+    ],
+    ['vi', 'autoScanVideos', 'Tự động quét thư mục Video'],
+  ] as const)('%s %s names the Videos folder of this desktop', (lang, key, text) => {
+    expect(t(key, undefined, lang)).toBe(text);
   });
 });
