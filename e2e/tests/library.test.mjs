@@ -154,7 +154,7 @@ test('first start: the Videos folder fills the library and every card gets a thu
   }
 });
 
-test('later starts: quiet when nothing changed, refresh reports, a deleted file leaves', async () => {
+test('later starts: quiet when nothing changed, vanished thumbnails made again, refresh reports, a deleted file leaves', async () => {
   const { home, videos } = userWithVideos([
     ['One.mp4', {}],
     ['Two.mp4', {}],
@@ -164,10 +164,18 @@ test('later starts: quiet when nothing changed, refresh reports, a deleted file 
   try {
     await toastMatching(program, /^Library: 3 added$/);
     await waitIdle(program);
-    await waitSaved(home, (doc) => doc.library?.length === 3);
+    await waitSaved(
+      home,
+      (doc) =>
+        doc.library?.length === 3 &&
+        Object.values(doc.thumbs ?? {}).filter((e) => e.thumb).length === 3,
+      60000,
+    );
   } finally {
     await program.quit();
   }
+  // Stored thumbnails that vanish are captured again when their cards fail to show them.
+  fs.rmSync(thumbsFolder(home), { recursive: true });
 
   program = await launch({ home });
   try {
@@ -175,6 +183,12 @@ test('later starts: quiet when nothing changed, refresh reports, a deleted file 
     await waitIdle(program);
     // The quiet start-up run has finished and found nothing to say.
     assert.equal(await countOf(program, '[role="status"]'), 0);
+    await program.waitFor(
+      `const imgs = [...document.querySelectorAll('${CARD} img')];
+       return imgs.length === 3 && imgs.every((i) => i.complete && i.naturalWidth === 320)`,
+      60000,
+    );
+    assert.equal(fs.readdirSync(thumbsFolder(home)).length, 3);
 
     await clickText(program, 'Refresh');
     assert.equal(await toastMatching(program, /Library/), 'Library is up to date');
