@@ -1,4 +1,4 @@
-import { fireEvent, render, screen, within } from '@testing-library/react';
+import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { applyLanguage } from '../../core/i18n';
 import { pathKey } from '../../core/paths';
@@ -122,5 +122,42 @@ describe('HomeScreen', () => {
     });
     render(<HomeScreen />);
     expect(screen.getAllByTestId('recent-card')[0]).toHaveTextContent('1:05 · 5 minutes ago');
+  });
+});
+
+describe('home menus', () => {
+  it('gives a recent card the file menu with removal from history at its end', () => {
+    useStore.setState({ recents: [recent('a.mp4'), recent('b.mp4')] });
+    render(<HomeScreen />);
+    fireEvent.contextMenu(screen.getAllByTestId('recent-card')[0], { clientX: 40, clientY: 50 });
+    const items = S().menu!.items;
+    expect(items.map((i) => (i.divider ? '—' : i.label))).toEqual([
+      'Play',
+      'Show in folder',
+      'Copy file path',
+      'Open with default app',
+      '—',
+      'Remove from history',
+    ]);
+    const last = items[items.length - 1];
+    if (last.divider) throw new Error('no entry');
+    expect(last.danger).toBe(true);
+    last.onClick!();
+    expect(S().recents.map((r) => r.name)).toEqual(['b.mp4']);
+  });
+
+  it('sorts from the sort menu, the current order checked', () => {
+    useStore.setState({ homeTab: 'library', library: [videoFile('/v/a.mp4')] });
+    render(<HomeScreen />);
+    fireEvent.click(screen.getByRole('button', { name: 'Date modified' }));
+    const items = S().menu!.items.filter((i) => !i.divider);
+    expect(items.map((i) => [i.label, i.checked])).toEqual([
+      ['Date modified', true],
+      ['Name', false],
+      ['Size', false],
+    ]);
+    act(() => items[2].onClick!());
+    expect(S().settings.librarySort).toBe('size');
+    expect(screen.getByRole('button', { name: 'Size' })).toBeInTheDocument();
   });
 });
