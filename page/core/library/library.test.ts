@@ -3,8 +3,8 @@ import { installFakeHost, type FakeHost } from '../../test/fakeHost';
 import { applyLanguage, t } from '../i18n';
 import { pathKey } from '../paths';
 import { useStore } from '../store';
-import { videoFile } from '../store/fixtures';
-import type { ThumbEntry, VideoFile } from '../store/types';
+import { videoFile } from '../../test/fixtures';
+import type { ThumbEntry, VideoFile } from '../document/types';
 import {
   brightness,
   queuedThumbs,

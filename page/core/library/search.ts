@@ -1,7 +1,7 @@
 // The library screen's filter and order.
-import { naturalCompare } from '../flow/order';
+import { naturalCompare } from '../queue/order';
 import { baseName } from '../paths';
-import type { VideoFile } from '../store/types';
+import type { VideoFile } from '../document/types';
 import { searchFold } from '../text';
 
 export type LibrarySort = 'date' | 'name' | 'size';

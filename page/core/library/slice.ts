@@ -1,23 +1,13 @@
 import { t } from '../i18n';
 import { pathKey, samePath } from '../paths';
 import { findRemoved, getVideoDir, isDir, scanVideos, showOpenDialog } from '../shell';
+import type { VideoFile } from '../document/types';
 import type { Slice } from '../store/slice';
-import type { VideoFile } from '../store/types';
+import type { LibrarySlice } from './types';
 import { dropRemoved, foldersToScan, mergeScan, syncToast } from './sync';
 import { pumpThumbs, requestThumb } from './thumbs';
 
-export interface LibrarySlice {
-  /** A library synchronisation runs. */
-  syncing: boolean;
-
-  syncLibrary: (quiet?: boolean, includeVideos?: boolean) => Promise<void>;
-  addLibraryFolder: () => Promise<void>;
-  removeLibraryFolder: (path: string) => void;
-  requestThumb: (path: string, size: number) => void;
-  dropThumb: (path: string) => void;
-  /** Restarts thumbnail captures held back while the player had the screen. */
-  resumeThumbs: () => void;
-}
+export type { LibrarySlice };
 
 // Page-wide rather than per store: a second request while one runs is dropped,
 // not queued, whoever asks.

@@ -1,7 +1,7 @@
 // Rules of a library synchronisation that need no store: which folders are
 // scanned, how the scan merges into the library, and what the user is told.
 import { pathKey } from '../paths';
-import type { ThumbEntry, VideoFile } from '../store/types';
+import type { ThumbEntry, VideoFile } from '../document/types';
 
 /** The folders of one run, first spelling kept when two name the same path key. */
 export function foldersToScan(

@@ -3,7 +3,7 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { applyLanguage } from '../../core/i18n';
 import { pathKey } from '../../core/paths';
 import { useStore, type RecentEntry } from '../../core/store';
-import { videoFile } from '../../core/store/fixtures';
+import { videoFile } from '../../test/fixtures';
 import { HomeScreen } from './HomeScreen';
 import { continueWatching } from './HomeTab';
 
