@@ -14,8 +14,11 @@ const SHOTS = process.env.LIBRARY_SHOTS;
 
 async function shot(program, name) {
   if (!SHOTS) return;
-  // Card entrances and thumbnail fades settle first.
-  await sleep(900);
+  // Card entrances and thumbnail fades settle first; endless ones (shimmer, spinner) never do.
+  await program.waitFor(
+    `return document.getAnimations().every((a) => a.playState !== 'running' || a.effect.getTiming().iterations === Infinity)`,
+  );
+  await sleep(300);
   fs.mkdirSync(SHOTS, { recursive: true });
   const png = await program.driver.takeScreenshot();
   fs.writeFileSync(path.join(SHOTS, `${name}.png`), Buffer.from(png, 'base64'));
@@ -122,6 +125,13 @@ test('first start: the Videos folder fills the library and every card gets a thu
        return imgs.length === 3 && imgs.every((i) => i.complete && i.naturalWidth === 320)`,
       60000,
     );
+    // The capture also gave each card its duration.
+    assert.deepEqual(
+      await program.run(
+        `return [...document.querySelectorAll('${CARD}')].map((c) => c.querySelector('.tabular-nums')?.textContent ?? '').sort()`,
+      ),
+      ['0:06', '0:06', '0:10'],
+    );
     const jpegs = fs.readdirSync(thumbsFolder(home)).filter((f) => f.endsWith('.jpg'));
     assert.equal(jpegs.length, 3);
     for (const f of jpegs) {
@@ -144,7 +154,7 @@ test('first start: the Videos folder fills the library and every card gets a thu
   }
 });
 
-test('later starts: quiet when nothing changed, refresh reports, a deleted file leaves', async () => {
+test('later starts: quiet when nothing changed, vanished thumbnails made again, refresh reports, a deleted file leaves', async () => {
   const { home, videos } = userWithVideos([
     ['One.mp4', {}],
     ['Two.mp4', {}],
@@ -154,10 +164,18 @@ test('later starts: quiet when nothing changed, refresh reports, a deleted file 
   try {
     await toastMatching(program, /^Library: 3 added$/);
     await waitIdle(program);
-    await waitSaved(home, (doc) => doc.library?.length === 3);
+    await waitSaved(
+      home,
+      (doc) =>
+        doc.library?.length === 3 &&
+        Object.values(doc.thumbs ?? {}).filter((e) => e.thumb).length === 3,
+      60000,
+    );
   } finally {
     await program.quit();
   }
+  // Stored thumbnails that vanish are captured again when their cards fail to show them.
+  fs.rmSync(thumbsFolder(home), { recursive: true });
 
   program = await launch({ home });
   try {
@@ -165,6 +183,12 @@ test('later starts: quiet when nothing changed, refresh reports, a deleted file 
     await waitIdle(program);
     // The quiet start-up run has finished and found nothing to say.
     assert.equal(await countOf(program, '[role="status"]'), 0);
+    await program.waitFor(
+      `const imgs = [...document.querySelectorAll('${CARD} img')];
+       return imgs.length === 3 && imgs.every((i) => i.complete && i.naturalWidth === 320)`,
+      60000,
+    );
+    assert.equal(fs.readdirSync(thumbsFolder(home)).length, 3);
 
     await clickText(program, 'Refresh');
     assert.equal(await toastMatching(program, /Library/), 'Library is up to date');
@@ -301,3 +325,70 @@ test('a first start with no history and an empty library shows the welcome panel
     await program.quit();
   }
 });
+
+test(
+  'screens for a look, light and dark',
+  { skip: !SHOTS && 'set LIBRARY_SHOTS to take them' },
+  async () => {
+    const names = [
+      'Holiday 2024.mp4',
+      'Tập 1.mp4',
+      'Tập 2.mp4',
+      'Concert.mp4',
+      'Cooking class.mp4',
+    ];
+    for (const theme of ['light', 'dark']) {
+      const { home, videos } = userWithVideos(
+        names.map((n, i) => [n, { seconds: 8 + i * 7, size: '640x360' }]),
+      );
+      const now = Date.now();
+      const recents = names.slice(0, 4).map((name, i) => ({
+        path: path.join(videos, name),
+        name,
+        size: fs.statSync(path.join(videos, name)).size,
+        at: now - [90_000, 3 * 3600_000, 26 * 3600_000, 40 * 86400_000][i],
+        dur: 8 + i * 7,
+      }));
+      const progress = Object.fromEntries(
+        recents
+          .slice(0, 2)
+          .map((r) => [
+            r.path.replace(/\//g, '\\').toLowerCase(),
+            { pos: r.dur / 2, dur: r.dur, at: now },
+          ]),
+      );
+      fs.mkdirSync(dataFolder(home), { recursive: true });
+      fs.writeFileSync(
+        path.join(dataFolder(home), 'state.json'),
+        JSON.stringify({ v: 2, settings: { themeMode: theme }, recents, progress }),
+      );
+      const program = await launch({ home });
+      try {
+        await program.waitFor(
+          `const imgs = [...document.querySelectorAll('[data-testid="recent-card"] img')];
+         return imgs.length === 6 && imgs.every((i) => i.complete && i.naturalWidth > 0)`,
+          90000,
+        );
+        await shot(program, `home-recents-${theme}`);
+        await clickText(program, `Library (${names.length})`, '[data-testid="home-screen"] button');
+        await program.waitFor(
+          `const imgs = [...document.querySelectorAll('${CARD} img')];
+         return imgs.length === ${names.length} && imgs.every((i) => i.complete && i.naturalWidth > 0)`,
+          90000,
+        );
+        await shot(program, `library-grid-${theme}`);
+        await (await program.driver.findElement(By.css('button[aria-label="List view"]'))).click();
+        await waitCount(program, '[data-testid="library-row"]', names.length);
+        await shot(program, `library-list-${theme}`);
+        await clickText(program, 'Home', '[data-testid="home-screen"] button');
+        await clickText(program, 'Clear history');
+        await clickText(program, 'Clear');
+        await clickText(program, 'Home', '[data-testid="home-screen"] button');
+        await program.waitFor(`return !!document.querySelector('[data-testid="welcome"]')`);
+        await shot(program, `home-welcome-${theme}`);
+      } finally {
+        await program.quit();
+      }
+    }
+  },
+);

@@ -83,6 +83,8 @@ export function captureThumb(path: string): Promise<Capture | null> {
     const finish = () => {
       if (done) return;
       done = true;
+      // Read before the source goes: an emptied element forgets its duration.
+      const result = best ? { dataUrl: best.dataUrl, dur: duration() } : null;
       clearTimeout(giveUp);
       clearTimeout(frameTimer);
       if (frameRequest !== undefined) video.cancelVideoFrameCallback?.(frameRequest);
@@ -94,7 +96,7 @@ export function captureThumb(path: string): Promise<Capture | null> {
       } catch {
         // Nothing left to release.
       }
-      resolve(best ? { dataUrl: best.dataUrl, dur: duration() } : null);
+      resolve(result);
     };
     const giveUp = setTimeout(finish, GIVE_UP_MS);
 

@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { installFakeHost, type FakeHost } from '../../test/fakeHost';
-import { applyLanguage } from '../i18n';
+import { applyLanguage, t } from '../i18n';
+import { pathKey } from '../paths';
 import { useStore } from '../store';
 import { videoFile } from '../../test/fixtures';
 import type { ThumbEntry, VideoFile } from '../document/types';
@@ -80,7 +81,7 @@ describe('syncLibrary', () => {
 
   it('counts a changed file as updated, drops its thumbnail, and keeps the order', async () => {
     await S().syncLibrary(true);
-    const key = '/home/u/videos/b.mp4'.replace(/\//g, '\\');
+    const key = pathKey('/home/u/Videos/b.mp4');
     S().set({ thumbs: { [key]: entry(100) }, toast: null });
     disk['/home/u/Videos'][1] = file('/home/u/Videos/b.mp4', 100, 2);
     await S().syncLibrary(true);
@@ -96,7 +97,7 @@ describe('syncLibrary', () => {
 
   it('removes a deleted file with its thumbnail and counts it', async () => {
     await S().syncLibrary(true);
-    const key = '\\home\\u\\videos\\c.mp4';
+    const key = pathKey('/home/u/Videos/c.mp4');
     S().set({ thumbs: { [key]: entry(100) } });
     disk['/home/u/Videos'].pop();
     await S().syncLibrary(false);
@@ -326,5 +327,24 @@ describe('thumbnail queue', () => {
     S().dropThumb('/v/1.mp4');
     S().requestThumb('/v/1.mp4', 10);
     expect(jobs.map((j) => j.path)).toEqual(['/v/2.mp4', '/v/1.mp4']);
+  });
+});
+
+describe('library texts', () => {
+  it.each([
+    [
+      'en',
+      'libraryEmptyDesc',
+      'Orvena scans your Videos folder automatically. Add more folders to build your library.',
+    ],
+    ['en', 'autoScanVideos', 'Scan the Videos folder automatically'],
+    [
+      'vi',
+      'libraryEmptyDesc',
+      'Orvena tự động quét thư mục Video của bạn. Thêm thư mục khác để xây dựng thư viện của bạn.',
+    ],
+    ['vi', 'autoScanVideos', 'Tự động quét thư mục Video'],
+  ] as const)('%s %s names the Videos folder of this desktop', (lang, key, text) => {
+    expect(t(key, undefined, lang)).toBe(text);
   });
 });

@@ -1,10 +1,10 @@
 import { t } from '../i18n';
 import { pathKey, samePath } from '../paths';
 import { findRemoved, getVideoDir, isDir, scanVideos, showOpenDialog } from '../shell';
-import type { Slice } from '../store/slice';
 import type { VideoFile } from '../document/types';
-import { dropRemoved, foldersToScan, mergeScan, syncToast } from './sync';
+import type { Slice } from '../store/slice';
 import type { LibrarySlice } from './types';
+import { dropRemoved, foldersToScan, mergeScan, syncToast } from './sync';
 import { pumpThumbs, requestThumb } from './thumbs';
 
 export type { LibrarySlice };

@@ -57,13 +57,14 @@ export function LibraryCard(p: LibraryItemProps) {
 }
 
 const dateFormats = new Map<string, Intl.DateTimeFormat>();
-function shortDate(ms: number, lang: string): string {
+/** A file time (whole seconds) in the language's short date form; nothing for an unknown one. */
+function shortDate(seconds: number, lang: string): string {
   let f = dateFormats.get(lang);
   if (!f) {
     f = new Intl.DateTimeFormat(lang, { dateStyle: 'short' });
     dateFormats.set(lang, f);
   }
-  return Number.isFinite(ms) ? f.format(ms) : '';
+  return Number.isFinite(seconds) && seconds > 0 ? f.format(seconds * 1000) : '';
 }
 
 export function LibraryRow(p: LibraryItemProps) {
