@@ -352,10 +352,7 @@ test(
       const progress = Object.fromEntries(
         recents
           .slice(0, 2)
-          .map((r) => [
-            r.path.replace(/\//g, '\\').toLowerCase(),
-            { pos: r.dur / 2, dur: r.dur, at: now },
-          ]),
+          .map((r) => [r.path.replace(/\//g, '\\'), { pos: r.dur / 2, dur: r.dur, at: now }]),
       );
       fs.mkdirSync(dataFolder(home), { recursive: true });
       fs.writeFileSync(
