@@ -9,7 +9,7 @@ pkgs=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
   nlohmann-json3-dev libicu-dev libbrotli-dev brotli
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   xvfb xauth openbox dbus dbus-x11 at-spi2-core
   ffmpeg imagemagick x11-utils xdotool
   nginx  # reference server for the media benchmark (bench_media), never the program's own

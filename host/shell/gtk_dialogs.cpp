@@ -33,7 +33,10 @@ void add_filters(GtkFileChooser* chooser, const Json& args) {
   for (const auto& f : *it) {
     if (!f.is_object()) continue;
     GtkFileFilter* filter = gtk_file_filter_new();
-    gtk_file_filter_set_name(filter, f.value("name", std::string()).c_str());
+    auto name = f.find("name");
+    gtk_file_filter_set_name(filter, name != f.end() && name->is_string()
+                                         ? name->get_ref<const std::string&>().c_str()
+                                         : "");
     if (auto e = f.find("extensions"); e != f.end() && e->is_array()) {
       for (const auto& ext : *e) {
         if (!ext.is_string()) continue;

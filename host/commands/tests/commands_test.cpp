@@ -44,7 +44,9 @@ TEST(Commands, TableHoldsTheEighteenNames) {
     EXPECT_LE(c.name.size(), 19u);
   }
   EXPECT_EQ(names.size(), 18u);
-  EXPECT_EQ(find_command("scan_videos")->runs_on, RunsOn::WorkerPool);
+  // Commands that walk folders or write whole files stay off the event loop.
+  for (const char* slow : {"scan_videos", "save_screenshot", "save_thumb"})
+    EXPECT_EQ(find_command(slow)->runs_on, RunsOn::WorkerPool) << slow;
 }
 
 TEST(Commands, DispatchAndArgumentErrors) {
