@@ -1,6 +1,7 @@
 #pragma once
-// Native path and file helpers shared by the file services. Paths are byte strings as the
-// file system holds them; conversion to text happens only when a record is built.
+// Native path helpers shared by the file services; the file system itself is reached through
+// host/platform. Paths are byte strings as the file system holds them; conversion to text
+// happens only when a record is built.
 #include <string>
 #include <string_view>
 

@@ -1,6 +1,6 @@
 #pragma once
-// Ownership of GLib objects, strings, errors and variants: every one is released by its owner,
-// so no bare unref or free calls appear in the platform or shell code.
+// Ownership of GLib objects, strings, errors and variants for the platform and the shell:
+// whatever GLib hands over is released by its owner, also on early returns.
 #include <glib-object.h>
 
 #include <memory>

@@ -60,6 +60,7 @@ struct DialogCall {
 
 void on_response(GtkNativeDialog* d, gint response, gpointer data) {
   std::unique_ptr<DialogCall> call(static_cast<DialogCall*>(data));
+  GObjectPtr<GtkNativeDialog> dialog(d);  // the reference taken when it was made
   if (response != GTK_RESPONSE_ACCEPT) {
     call->reply.resolve(Json(nullptr));
   } else if (call->save) {
@@ -69,13 +70,12 @@ void on_response(GtkNativeDialog* d, gint response, gpointer data) {
     Json out = Json::array();
     GSList* files = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(d));
     for (GSList* l = files; l; l = l->next) {
-      out.push_back(static_cast<char*>(l->data));
-      g_free(l->data);
+      GtkString name(static_cast<char*>(l->data));
+      out.push_back(std::string(name.get()));
     }
     g_slist_free(files);
     call->reply.resolve(out);
   }
-  g_object_unref(d);
 }
 
 std::string title_of(const Json& args, const char* fallback) {

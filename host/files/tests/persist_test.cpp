@@ -47,7 +47,7 @@ TEST_F(PersistTest, StateRoundTrip) {
   ASSERT_TRUE(first.ok()) << first.error().message;
   EXPECT_EQ(*first, std::nullopt);
   EXPECT_TRUE(fs::is_directory(app_data()));
-  EXPECT_EQ(fs::status(app_data()).permissions() & fs::perms::all, fs::perms::owner_all);
+  EXPECT_EQ(test::permission_bits(app_data()), 0700u);
 
   // An empty text is a document, not the absence of one.
   ASSERT_TRUE(save_state("").ok());
