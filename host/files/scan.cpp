@@ -114,7 +114,7 @@ class FolderWalk {
 
   std::optional<Frame> load(const std::string& dir, bool refuse_link) {
     // A sub-folder replaced by a link since it was listed is not entered.
-    auto folder = platform::Folder::open(dir, refuse_link ? Links::DoNotFollow : Links::Follow);
+    auto folder = platform::open_folder(dir, refuse_link ? Links::DoNotFollow : Links::Follow);
     if (!folder) return std::nullopt;
     Frame f;
     f.dir = dir;

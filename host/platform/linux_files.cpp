@@ -183,7 +183,7 @@ Result<void> make_folders(const std::string& path, unsigned mode) {
   return {};
 }
 
-std::optional<Folder> Folder::open(const std::string& path, Links links) {
+std::optional<Folder> open_folder(const std::string& path, Links links) {
   if (path.empty() || has_nul(path)) return std::nullopt;
   int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (links == Links::DoNotFollow ? O_NOFOLLOW : 0);
   Descriptor fd(::open(path.c_str(), flags));
@@ -238,7 +238,7 @@ std::optional<FileInfo> Folder::info(const std::string& name, Links links) const
 }
 
 std::optional<std::vector<std::string>> list_folder(const std::string& path) {
-  auto folder = Folder::open(path);
+  auto folder = open_folder(path);
   if (!folder) return std::nullopt;
   std::vector<std::string> names;
   for (auto& e : folder->entries()) names.push_back(std::move(e.name));

@@ -121,8 +121,6 @@ struct FolderEntry {
 // a folder renamed or replaced meanwhile cannot redirect the reads.
 class Folder {
  public:
-  // nullopt when it cannot be opened. With Links::DoNotFollow a link in its place is refused.
-  static std::optional<Folder> open(const std::string& path, Links links = Links::Follow);
   // Every entry but "." and "..", in the order the listing yields them. An entry whose kind
   // the listing leaves out is asked for; it stays Unknown when that fails. Entries after a read
   // error are lost.
@@ -131,9 +129,13 @@ class Folder {
   std::optional<FileInfo> info(const std::string& name, Links links) const;
 
  private:
+  friend std::optional<Folder> open_folder(const std::string& path, Links links);
   explicit Folder(Descriptor fd) : fd_(std::move(fd)) {}
   Descriptor fd_;
 };
+
+// nullopt when it cannot be opened. With Links::DoNotFollow a link in its place is refused.
+std::optional<Folder> open_folder(const std::string& path, Links links = Links::Follow);
 
 // The names in one folder ("." and ".." left out); nullopt when it cannot be opened.
 std::optional<std::vector<std::string>> list_folder(const std::string& path);

@@ -259,7 +259,7 @@ TEST(FileServiceTest, FolderEntriesAndInfo) {
   ASSERT_EQ(::symlink("sub", (tmp / "top/link").c_str()), 0);
   ASSERT_EQ(::mkfifo((tmp / "top/pipe").c_str(), 0600), 0);
 
-  auto folder = Folder::open(tmp / "top");
+  auto folder = open_folder(tmp / "top");
   ASSERT_TRUE(folder);
   std::map<std::string, FileKind> kinds;
   for (const auto& e : folder->entries()) kinds[e.name] = e.kind;
@@ -272,10 +272,10 @@ TEST(FileServiceTest, FolderEntriesAndInfo) {
   EXPECT_EQ(folder->info("missing", Links::Follow), std::nullopt);
 
   // A link in a folder's place is refused when links are not to be followed.
-  EXPECT_TRUE(Folder::open(tmp / "top/link"));
-  EXPECT_FALSE(Folder::open(tmp / "top/link", Links::DoNotFollow));
-  EXPECT_FALSE(Folder::open(tmp / "top/a.mp4"));
-  EXPECT_FALSE(Folder::open(tmp / "missing"));
+  EXPECT_TRUE(open_folder(tmp / "top/link"));
+  EXPECT_FALSE(open_folder(tmp / "top/link", Links::DoNotFollow));
+  EXPECT_FALSE(open_folder(tmp / "top/a.mp4"));
+  EXPECT_FALSE(open_folder(tmp / "missing"));
   EXPECT_EQ(list_folder(tmp / "missing"), std::nullopt);
   EXPECT_EQ(sorted_names(tmp / "top"), (std::vector<std::string>{"a.mp4", "link", "pipe", "sub"}));
 }

@@ -17,7 +17,8 @@ TEST(ShellOperations, TableNamesAreUniqueAndPrefixed) {
     EXPECT_FALSE(op.result.empty()) << op.name;
     EXPECT_NE(op.run, nullptr) << op.name;
   }
-  EXPECT_EQ(find_shell_operation("shell:set_size"), &shell_operation_table()[11]);
+  ASSERT_NE(find_shell_operation("shell:set_size"), nullptr);
+  EXPECT_EQ(find_shell_operation("shell:set_size")->name, "shell:set_size");
   EXPECT_EQ(find_shell_operation("shell:Set_size"), nullptr);
   EXPECT_EQ(find_shell_operation("set_size"), nullptr);
 }
