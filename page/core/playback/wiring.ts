@@ -1,16 +1,18 @@
-// Connects the player's one video element to the engine and the store: source
-// loading, resume, the mirrored fields, errors, buffering, the end of a video,
+// Connects the player's one video element to the engine and the store. Three
+// parts share only the element and the path of the source it holds: loading
+// the entry the store selects, mirroring the element's events into the store,
 // and the per-frame loop that records progress and keeps the A-B loop.
 import { useCallback, useRef, useState } from 'react';
-import { resumePosition } from '../flow/history';
-import { clockText } from '../flow/text';
+import { engine } from '../engine/engine';
+import { mediaErrorKey } from '../engine/errors';
+import { mediaUrl } from '../engine/mediaUrl';
 import { t } from '../i18n';
 import { pathKey } from '../paths';
+import { resumePosition } from '../queue/history';
+import { currentItem } from '../queue/select';
+import { clockText } from '../queue/text';
 import { setWindowTitle } from '../shell';
-import { useStore, type StoreState } from '../store';
-import { engine } from './engine';
-import { mediaErrorKey } from './errors';
-import { mediaUrl } from './mediaUrl';
+import { useStore } from '../store';
 
 /** A seek shows the spinner only when it takes longer than this. */
 export const BUFFERING_DELAY_MS = 250;
@@ -25,63 +27,63 @@ export interface WireOptions {
   cancelFrame?: (id: number) => void;
 }
 
-const currentItem = (s: StoreState) => (s.index >= 0 ? (s.queue[s.index] ?? null) : null);
+const get = useStore.getState;
+const update = useStore.setState;
 
-/**
- * Wires a video element for as long as the player shows it; returns the
- * function that undoes everything. The element must not be wired twice at once.
- */
-export function wireVideo(el: HTMLVideoElement, options: WireOptions = {}): () => void {
-  const store = useStore;
-  const get = store.getState;
-  const show = (shown: boolean) => options.onShown?.(shown);
-  let disposed = false;
+/** What the source loader knows and the event mirror asks about. */
+interface SourceState {
+  /** Path whose address was last given to the element; null while one is looked up. */
+  readonly path: string | null;
+}
 
-  // Canvas capture and the audio graph read the media server's answers, which
-  // needs a CORS request; set before any source.
-  el.crossOrigin = 'anonymous';
-  el.playsInline = true;
-  el.preload = 'auto';
-
-  engine.attach(el);
-  engine.setVolume(get().settings.volume, get().settings.muted);
-  // The store keeps boost and night mode across player visits; a new element
-  // gets them back (neutral values build no graph).
-  engine.setFx(get().boost, get().night);
-
-  // --- source ---------------------------------------------------------------
-  /** Path whose address was last given to the element. */
-  let srcPath: string | null = null;
+/** Gives the element the store's current entry, now and whenever the selection changes. */
+function loadSources(show: (shown: boolean) => void): { source: SourceState; stop: () => void } {
+  const source = { path: null as string | null };
   let loadKey = '';
+  let stopped = false;
 
-  const loadSource = () => {
+  const load = () => {
     const s = get();
     const item = currentItem(s);
     const key = item ? `${s.playToken}\n${item.path}` : '';
     if (key === loadKey) return;
     loadKey = key;
-    srcPath = null;
+    source.path = null;
     engine.loadedPath = null;
     show(false);
     if (!item) {
-      if (el.getAttribute('src') !== null) {
-        el.removeAttribute('src');
-        el.load();
-      }
+      engine.setSource(null);
       return;
     }
     setWindowTitle(item.name).catch(() => {});
     void mediaUrl(item.path).then((url) => {
       // A later entry may have started while the address was looked up.
-      if (disposed || loadKey !== key) return;
-      srcPath = item.path;
-      el.src = url;
-      el.load();
+      if (stopped || loadKey !== key) return;
+      source.path = item.path;
+      engine.setSource(url);
       engine.setRate(get().rate);
     });
   };
 
-  // --- element events -------------------------------------------------------
+  const unsubscribe = useStore.subscribe((s, prev) => {
+    if (s.playToken !== prev.playToken || s.index !== prev.index || s.queue !== prev.queue) load();
+  });
+  load();
+  return {
+    source,
+    stop: () => {
+      stopped = true;
+      unsubscribe();
+    },
+  };
+}
+
+/** Mirrors the element's events into the store; returns the function that stops it. */
+function mirrorEvents(
+  el: HTMLVideoElement,
+  source: SourceState,
+  show: (shown: boolean) => void,
+): () => void {
   let seekingTimer: ReturnType<typeof setTimeout> | undefined;
   const clearSeekingTimer = () => {
     if (seekingTimer !== undefined) clearTimeout(seekingTimer);
@@ -90,77 +92,79 @@ export function wireVideo(el: HTMLVideoElement, options: WireOptions = {}): () =
 
   // Between a switch and the new source, the element still plays the old one;
   // its time, errors and end must not be taken for the new entry's.
-  const holdsCurrent = () => srcPath !== null && srcPath === currentItem(get())?.path;
+  const holdsCurrent = () => source.path !== null && source.path === currentItem(get())?.path;
 
   const handlers: Record<string, () => void> = {
     loadedmetadata: () => {
       const s = get();
       const item = currentItem(s);
       // Metadata of a source the element is about to give up.
-      if (!item || item.path !== srcPath) return;
+      if (!item || item.path !== source.path) return;
       engine.loadedPath = item.path;
       show(true);
       const duration = Number.isFinite(el.duration) ? el.duration : 0;
-      store.setState({
+      update({
         duration,
         videoSize: { w: el.videoWidth, h: el.videoHeight },
         loading: false,
       });
-      el.playbackRate = s.rate;
+      engine.setRate(s.rate);
       const pos = s.settings.resume
         ? resumePosition(s.progress[pathKey(item.path)], duration)
         : null;
       if (pos !== null) {
-        el.currentTime = pos;
+        engine.seek(pos);
         s.showToast(t('resumedAt', { time: clockText(pos) }), t('startOver'), () => get().seek(0));
       }
       engine.play();
     },
     error: () => {
       if (!el.getAttribute('src') || !holdsCurrent()) return;
-      store.setState({
-        error: t(mediaErrorKey(el.error?.code)),
-        loading: false,
-        playing: false,
-      });
+      update({ error: t(mediaErrorKey(el.error?.code)), loading: false, playing: false });
     },
     play: () => {
-      store.setState({ playing: true });
+      update({ playing: true });
       engine.probeFps();
     },
     pause: () => {
-      store.setState({ playing: false });
+      update({ playing: false });
       get().saveProgress();
     },
     timeupdate: () => {
-      if (holdsCurrent()) store.setState({ position: el.currentTime });
+      if (holdsCurrent()) update({ position: el.currentTime });
     },
     durationchange: () => {
-      if (holdsCurrent() && Number.isFinite(el.duration)) store.setState({ duration: el.duration });
+      if (holdsCurrent() && Number.isFinite(el.duration)) update({ duration: el.duration });
     },
     seeking: () => {
       clearSeekingTimer();
       seekingTimer = setTimeout(() => {
         seekingTimer = undefined;
-        if (el.seeking) store.setState({ buffering: true });
+        if (el.seeking) update({ buffering: true });
       }, BUFFERING_DELAY_MS);
     },
     seeked: () => {
       clearSeekingTimer();
       engine.onSeeked();
-      if (!el.seeking) store.setState({ buffering: false, position: el.currentTime });
+      if (!el.seeking) update({ buffering: false, position: el.currentTime });
     },
-    waiting: () => store.setState({ buffering: true }),
-    playing: () => store.setState({ buffering: false, loading: false }),
-    canplay: () => store.setState({ buffering: false }),
+    waiting: () => update({ buffering: true }),
+    playing: () => update({ buffering: false, loading: false }),
+    canplay: () => update({ buffering: false }),
     ended: () => {
       // An end reported while the next source loads is the previous video's.
-      if (holdsCurrent() && engine.loadedPath === srcPath) get().videoEnded();
+      if (holdsCurrent() && engine.loadedPath === source.path) get().videoEnded();
     },
   };
   for (const [type, handler] of Object.entries(handlers)) el.addEventListener(type, handler);
+  return () => {
+    clearSeekingTimer();
+    for (const [type, handler] of Object.entries(handlers)) el.removeEventListener(type, handler);
+  };
+}
 
-  // --- per-frame loop -------------------------------------------------------
+/** Records progress every few seconds of play and keeps the A-B loop; returns its stop. */
+function runFrameLoop(el: HTMLVideoElement, options: WireOptions): () => void {
   const hasFrames = typeof requestAnimationFrame === 'function';
   const requestFrame =
     options.requestFrame ??
@@ -169,8 +173,9 @@ export function wireVideo(el: HTMLVideoElement, options: WireOptions = {}): () =
     options.cancelFrame ?? (hasFrames ? (id: number) => cancelAnimationFrame(id) : () => {});
   let lastSave: number | null = null;
   let frame = 0;
+  let stopped = false;
   const onFrame = (now: number) => {
-    if (disposed) return;
+    if (stopped) return;
     if (!el.paused) {
       // Page time between saves is measured with the frames' own timestamps.
       if (lastSave === null) lastSave = now;
@@ -179,28 +184,40 @@ export function wireVideo(el: HTMLVideoElement, options: WireOptions = {}): () =
         get().saveProgress();
       }
       const { loopA, loopB } = get();
-      if (loopA !== null && loopB !== null && el.currentTime >= loopB) el.currentTime = loopA;
+      if (loopA !== null && loopB !== null && el.currentTime >= loopB) engine.seek(loopA);
     }
     frame = requestFrame?.(onFrame) ?? 0;
   };
   frame = requestFrame?.(onFrame) ?? 0;
+  return () => {
+    stopped = true;
+    cancelFrame(frame);
+  };
+}
 
-  const unsubscribe = store.subscribe((s, prev) => {
-    if (s.playToken !== prev.playToken || s.index !== prev.index || s.queue !== prev.queue) {
-      loadSource();
-    }
-  });
-  loadSource();
+/**
+ * Wires a video element for as long as the player shows it; returns the
+ * function that undoes everything. The element must not be wired twice at once.
+ */
+export function wireVideo(el: HTMLVideoElement, options: WireOptions = {}): () => void {
+  const show = (shown: boolean) => options.onShown?.(shown);
+  engine.attach(el);
+  engine.setVolume(get().settings.volume, get().settings.muted);
+  // The store keeps boost and night mode across player visits; a new element
+  // gets them back (neutral values build no graph).
+  engine.setFx(get().boost, get().night);
+
+  const loader = loadSources(show);
+  const stopEvents = mirrorEvents(el, loader.source, show);
+  const stopFrames = runFrameLoop(el, options);
 
   return () => {
     // Leaving the player (for settings, say) keeps the place for coming back.
-    if (engine.el === el) get().saveProgress();
-    disposed = true;
-    unsubscribe();
-    clearSeekingTimer();
-    cancelFrame(frame);
-    for (const [type, handler] of Object.entries(handlers)) el.removeEventListener(type, handler);
-    if (engine.el === el) engine.attach(null);
+    if (engine.holds(el)) get().saveProgress();
+    loader.stop();
+    stopEvents();
+    stopFrames();
+    if (engine.holds(el)) engine.attach(null);
   };
 }
 

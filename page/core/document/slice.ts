@@ -3,30 +3,15 @@ import { pathKey } from '../paths';
 import { findRemoved, isFullscreen, loadState, setStartMode } from '../shell';
 import { DEFAULT_SEED_COLOR, DEFAULT_SUB, LEGACY_SEED_COLOR, defaultSettings } from './defaults';
 import { documentChanged, scheduleSave } from './persistence';
-import type { Slice, StoreState } from './slice';
-import type { ProgressEntry, RecentEntry, Settings, ThumbEntry, VideoFile } from './types';
-
-/** The persisted part of the state, plus the start-up load that fills it. */
-export interface DocumentSlice {
-  /** True once the start-up load has finished. */
-  ready: boolean;
-  settings: Settings;
-  /** Newest first. */
-  recents: RecentEntry[];
-  /** Resume positions by path key. */
-  progress: Record<string, ProgressEntry>;
-  /** Whole seconds, ascending, by path key. */
-  bookmarks: Record<string, number[]>;
-  library: VideoFile[];
-  thumbs: Record<string, ThumbEntry>;
-
-  init: () => Promise<void>;
-  updateSettings: (partial: Partial<Settings>) => void;
-  removeRecent: (path: string) => void;
-  clearHistory: () => void;
-  /** Saves the document shortly; for changes the store subscription does not watch. */
-  scheduleSave: () => void;
-}
+import type { Slice, StoreState } from '../store/slice';
+import type {
+  DocumentSlice,
+  ProgressEntry,
+  RecentEntry,
+  Settings,
+  ThumbEntry,
+  VideoFile,
+} from './types';
 
 type Loaded = Pick<
   StoreState,
