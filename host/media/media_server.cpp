@@ -26,6 +26,7 @@
 #include "media/http_head.h"
 #include "media/http_response.h"
 #include "media/server_options.h"
+#include "platform/media_types.h"
 #include "platform/platform.h"
 
 namespace orvena::media {
@@ -147,7 +148,8 @@ class Connection {
     if (!file) return answer_empty(404, req.keep_alive);
     const uint64_t size = file->size;
 
-    std::string_view type = content_type_for(*path);
+    std::string_view type =
+        platform::engine_media_type(media_extension(*path), content_type_for(*path));
     std::string head;
     uint64_t start = 0, length = size;
     if (req.range) {

@@ -20,6 +20,8 @@ struct ShellState {
   WebKitWebView* view = nullptr;
   std::unique_ptr<GtkMainWindow> main;
   bool automation = false;
+  bool shadow = false;  // the window draws its drop shadow (client-side decorated)
+  guint geometry_report = 0;  // pending idle report of a configured window, 0 for none
 };
 
 // The one instance, created by run() and alive until the process ends.
@@ -64,6 +66,9 @@ class GtkMainWindow final : public Window {
     guint32 time = 0;
   } press_;
 };
+
+// The smallest size of the page's area, in logical pixels.
+void set_min_content_size(GtkWindow* w, int width, int height);
 
 // Page-facing shell operations ("shell:" names). Answers through reply.
 void handle_shell_operation(const std::string& name, const Json& args, const Reply& reply);

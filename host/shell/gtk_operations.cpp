@@ -132,10 +132,7 @@ Json op_set_size(const Json& a, GtkMainWindow&, GtkWindow* w) {
   return nullptr;
 }
 Json op_set_min_size(const Json& a, GtkMainWindow&, GtkWindow* w) {
-  GdkGeometry geo{};
-  geo.min_width = std::max(0, logical(a, "width"));
-  geo.min_height = std::max(0, logical(a, "height"));
-  gtk_window_set_geometry_hints(w, nullptr, &geo, GDK_HINT_MIN_SIZE);
+  set_min_content_size(w, std::max(0, logical(a, "width")), std::max(0, logical(a, "height")));
   return nullptr;
 }
 Json op_set_position(const Json& a, GtkMainWindow&, GtkWindow* w) {
