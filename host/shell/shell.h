@@ -13,6 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "shell/events.h"
+
 namespace orvena::shell {
 
 using Json = nlohmann::json;
@@ -88,8 +90,8 @@ struct AppDefinition {
   std::string app_id;        // single-instance and D-Bus name
   std::string product_name;  // window title
   std::string version;
-  std::string start_page;  // "/index.html"
-  int width = 1280, height = 780, min_width = 800, min_height = 500;  // logical pixels
+  std::string start_page;                                    // "/index.html"
+  int width = 0, height = 0, min_width = 0, min_height = 0;  // logical pixels
   // Directive list with the placeholders {file} and {ipc}, replaced by the shell's origins.
   std::string content_security_policy;
   const EmbeddedFile* (*find_file)(std::string_view path) = nullptr;
@@ -115,8 +117,9 @@ int run(int argc, char** argv, const AppDefinition& app, Handlers handlers);
 void dispatch(std::function<void()> fn);
 // Runs fn on the worker pool. Any thread.
 void run_task(std::function<void()> fn);
-// Sends an event to every page listener. Any thread; lost when the page has no listener.
-void emit(const std::string& event, const Json& payload);
+// Sends an event of the table in events.h to every page listener. Any thread; lost when the
+// page has no listener.
+void emit(const Event& event, const Json& payload);
 // The window `main` while it exists, else null. Event-loop thread only.
 Window* main_window();
 
