@@ -187,7 +187,9 @@ bool handle(HostState& state, const std::string& name, const Json& args, Answer 
   if (cmd->start) {
     start_command(*cmd, args, state, answer);
   } else if (cmd->runs_on == RunsOn::WorkerPool && spawn) {
-    spawn([cmd, args, &state, answer = std::move(answer)] { answer(run_command(*cmd, args, state)); });
+    spawn([cmd, args, &state, answer = std::move(answer)] {
+      answer(run_command(*cmd, args, state));
+    });
   } else {
     answer(run_command(*cmd, args, state));
   }

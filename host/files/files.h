@@ -3,11 +3,10 @@
 // Every function may run on any thread; scan_videos runs on the worker pool.
 #include <cstdint>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "common/result.h"
 #include "platform/platform.h"

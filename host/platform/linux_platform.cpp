@@ -162,8 +162,7 @@ struct Reveal {
   static void on_shown(GObject* bus, GAsyncResult* res, gpointer data) {
     std::unique_ptr<Reveal> r(static_cast<Reveal*>(data));
     GError* raw = nullptr;
-    GVariantPtr reply(
-        g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), res, &raw));
+    GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), res, &raw));
     GErrorPtr e(raw);
     if (reply || (e && g_error_matches(e.get(), G_IO_ERROR, G_IO_ERROR_TIMED_OUT))) {
       return r->done(Result<void>());
