@@ -23,6 +23,8 @@ export interface WireOptions {
   /** Schedules the per-frame loop; animation frames unless told otherwise (tests). */
   requestFrame?: (cb: (now: number) => void) => number;
   cancelFrame?: (id: number) => void;
+  /** Page time in milliseconds, on the animation frames' clock (tests). */
+  now?: () => number;
 }
 
 const currentItem = (s: StoreState) => (s.index >= 0 ? (s.queue[s.index] ?? null) : null);
@@ -61,19 +63,29 @@ export function wireVideo(el: HTMLVideoElement, options: WireOptions = {}): () =
     if (key === loadKey) return;
     loadKey = key;
     srcPath = null;
-    engine.loadedPath = null;
+    engine.sourceChanged();
     show(false);
-    if (!item) {
+    const unload = () => {
       if (el.getAttribute('src') !== null) {
         el.removeAttribute('src');
         el.load();
       }
+    };
+    if (!item) {
+      unload();
       return;
     }
     setWindowTitle(item.name).catch(() => {});
     void mediaUrl(item.path).then((url) => {
       // A later entry may have started while the address was looked up.
       if (disposed || loadKey !== key) return;
+      engine.sourceChanged();
+      if (url === null) {
+        // Nothing can play it; the previous video must not go on behind the error.
+        unload();
+        store.setState({ error: t('errNetwork'), loading: false, playing: false });
+        return;
+      }
       srcPath = item.path;
       el.src = url;
       el.load();
@@ -112,7 +124,12 @@ export function wireVideo(el: HTMLVideoElement, options: WireOptions = {}): () =
         : null;
       if (pos !== null) {
         el.currentTime = pos;
-        s.showToast(t('resumedAt', { time: clockText(pos) }), t('startOver'), () => get().seek(0));
+        // The toast outlives a switch to another video; starting over is for this one only.
+        const shownFor = `${s.playToken}\n${item.path}`;
+        const startOver = () => {
+          if (loadKey === shownFor && !disposed) get().seek(0);
+        };
+        s.showToast(t('resumedAt', { time: clockText(pos) }), t('startOver'), startOver);
       }
       engine.play();
     },
@@ -133,7 +150,10 @@ export function wireVideo(el: HTMLVideoElement, options: WireOptions = {}): () =
       get().saveProgress();
     },
     timeupdate: () => {
-      if (holdsCurrent()) store.setState({ position: el.currentTime });
+      if (!holdsCurrent()) return;
+      store.setState({ position: el.currentTime });
+      // A hidden window runs no animation frames, but time updates still come.
+      tick(now());
     },
     durationchange: () => {
       if (holdsCurrent() && Number.isFinite(el.duration)) store.setState({ duration: el.duration });
@@ -167,20 +187,23 @@ export function wireVideo(el: HTMLVideoElement, options: WireOptions = {}): () =
     (hasFrames ? (cb: (now: number) => void) => requestAnimationFrame(cb) : undefined);
   const cancelFrame =
     options.cancelFrame ?? (hasFrames ? (id: number) => cancelAnimationFrame(id) : () => {});
+  const now = options.now ?? (() => performance.now());
   let lastSave: number | null = null;
   let frame = 0;
-  const onFrame = (now: number) => {
-    if (disposed) return;
-    if (!el.paused) {
-      // Page time between saves is measured with the frames' own timestamps.
-      if (lastSave === null) lastSave = now;
-      else if (now - lastSave >= PROGRESS_EVERY_MS) {
-        lastSave = now;
-        get().saveProgress();
-      }
-      const { loopA, loopB } = get();
-      if (loopA !== null && loopB !== null && el.currentTime >= loopB) el.currentTime = loopA;
+  /** The 5 s progress save and the A-B loop, from whichever clock ticks: frames or time updates. */
+  const tick = (at: number) => {
+    if (disposed || el.paused) return;
+    if (lastSave === null) lastSave = at;
+    else if (at - lastSave >= PROGRESS_EVERY_MS) {
+      lastSave = at;
+      get().saveProgress();
     }
+    const { loopA, loopB } = get();
+    if (loopA !== null && loopB !== null && el.currentTime >= loopB) el.currentTime = loopA;
+  };
+  const onFrame = (at: number) => {
+    if (disposed) return;
+    tick(at);
     frame = requestFrame?.(onFrame) ?? 0;
   };
   frame = requestFrame?.(onFrame) ?? 0;
