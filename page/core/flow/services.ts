@@ -3,8 +3,8 @@
 // page goes away, always-on-top, the system media controls and the screen wake lock.
 import { useEffect } from 'react';
 import { engine } from '../engine/engine';
-import { saveState, setAlwaysOnTop } from '../shell';
-import { serializeDocument, useStore } from '../store';
+import { setAlwaysOnTop } from '../shell';
+import { saveDocument, useStore } from '../store';
 import type { VideoFile } from '../store';
 
 export const SLEEP_CHECK_MS = 1000;
@@ -23,7 +23,7 @@ export function saveBeforeUnload(): void {
   const s = get();
   if (!s.ready) return;
   s.saveProgress();
-  saveState(serializeDocument(get())).catch(() => {});
+  void saveDocument(get());
 }
 
 type ActionEntry = [MediaSessionAction, MediaSessionActionHandler];

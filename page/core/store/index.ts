@@ -20,7 +20,7 @@ export {
   defaultSettings,
   perVideoReset,
 } from './defaults';
-export { DOCUMENT_KEYS, serializeDocument } from './persistence';
+export { DOCUMENT_KEYS, saveDocument, serializeDocument } from './persistence';
 export { parseDocument } from './documentSlice';
 
 export const useStore = create<StoreState>()((...a) => ({
