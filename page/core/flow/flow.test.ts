@@ -263,7 +263,7 @@ describe('moving through the queue', () => {
     }
   });
 
-  it('closes the player back to an empty home screen', () => {
+  it('closes the player back to an empty home screen', async () => {
     const host = diskHost({});
     S().playFiles(q, 1);
     useStore.setState({ fullscreen: true, loopA: 3 });
@@ -280,7 +280,9 @@ describe('moving through the queue', () => {
     expect(video.paused).toBe(true);
     expect(S().progress[pathKey('/v/2.mp4')]).toMatchObject({ pos: 30 });
     expect(host.callsTo('shell:set_title')).toContainEqual({ title: 'Orvena' });
-    expect(host.callsTo('shell:set_fullscreen')).toEqual([{ fullscreen: false }]);
+    await vi.waitFor(() =>
+      expect(host.callsTo('shell:set_fullscreen')).toEqual([{ fullscreen: false }]),
+    );
   });
 });
 

@@ -3,7 +3,6 @@
 // page goes away, always-on-top, the system media controls and the screen wake lock.
 import { useEffect } from 'react';
 import { engine } from '../engine/engine';
-import { setAlwaysOnTop } from '../shell';
 import { saveDocument, useStore } from '../store';
 import type { VideoFile } from '../store';
 
@@ -131,9 +130,10 @@ export function useFlowServices(): void {
     return () => window.removeEventListener('pagehide', onLeave);
   }, []);
 
-  // The mini player keeps the window on top itself and applies the setting when left.
+  // The mini player keeps the window on top itself and applies the setting when
+  // left; queued with the mode changes so it never lands in the middle of one.
   useEffect(() => {
-    if (!mini) setAlwaysOnTop(alwaysOnTop === true).catch(() => {});
+    if (!mini) void get().applyAlwaysOnTop();
   }, [alwaysOnTop, mini]);
 
   useEffect(() => installMediaSession(), []);

@@ -33,7 +33,7 @@ function windowHost(): FakeHost {
       h.window.height = Number(a.height);
     }),
     'shell:set_min_size': log('min'),
-    'shell:set_always_on_top': log('top'),
+    'shell:set_always_on_top': log('top', (a) => (h.window.alwaysOnTop = a.enabled === true)),
     'shell:maximize': log('maximize', () => Object.assign(h.window, { maximized: true })),
     'shell:unmaximize': log('unmaximize', () =>
       Object.assign(h.window, { maximized: false, width: 1000, height: 700 }),
@@ -144,6 +144,26 @@ describe('fullscreen', () => {
     expect(S().fullscreen).toBe(true);
     await S().toggleFullscreen(true);
     expect(S().fullscreen).toBe(true);
+  });
+});
+
+describe('quick presses', () => {
+  const press = (key: string) => (key === 'T' ? S().toggleMini() : S().toggleFullscreen());
+  const normal = { width: 1280, height: 780, fullscreen: false, alwaysOnTop: false };
+  const mini = { width: 480, height: 270, fullscreen: false, alwaysOnTop: true };
+  it.each([
+    ['T T', { mini: false, fullscreen: false }, normal, 1],
+    ['T T T', { mini: true, fullscreen: false }, mini, 0],
+    ['T F11', { mini: false, fullscreen: true }, { ...normal, fullscreen: true }, 0],
+    ['F11 T', { mini: true, fullscreen: false }, mini, 0],
+    ['F11 F11 T T', { mini: false, fullscreen: false }, normal, 1],
+  ])('%s leave the store and the window agreeing', async (keys, store, window, tracking) => {
+    // Pressed before the first change has had a single answer from the host.
+    await Promise.all(keys.split(' ').map(press));
+    expect(S()).toMatchObject(store);
+    expect(host.window).toMatchObject(window);
+    vi.advanceTimersByTime(700);
+    expect(trackingOn()).toBe(tracking);
   });
 });
 

@@ -117,7 +117,9 @@ describe('application root', () => {
     act(() => S().updateSettings({ alwaysOnTop: true }));
     expect(host.callsTo('shell:set_always_on_top')).toHaveLength(1);
     act(() => S().set({ mini: false }));
-    expect(host.callsTo('shell:set_always_on_top').at(-1)).toEqual({ enabled: true });
+    await waitFor(() =>
+      expect(host.callsTo('shell:set_always_on_top').at(-1)).toEqual({ enabled: true }),
+    );
   });
 
   it('shows the player alone on the player screen', async () => {
