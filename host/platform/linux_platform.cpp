@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -264,6 +265,20 @@ Result<void> replace_file(const fs::path& tmp, const fs::path& target) {
     return make_error(error);
   }
   return {};
+}
+
+Result<bool> rename_if_free(const fs::path& from, const fs::path& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  int err = errno;
+  if (err == EEXIST) return false;
+  // File systems without the no-replace rename: a hard link cannot replace a name either.
+  if (err != EINVAL && err != ENOSYS) return make_error(errno_text(err));
+  if (::link(from.c_str(), to.c_str()) != 0) {
+    if (errno == EEXIST) return false;
+    return make_error(errno_text(errno));
+  }
+  if (::unlink(from.c_str()) != 0) return make_error(errno_text(errno));
+  return true;
 }
 
 Result<void> reveal_in_file_manager(const std::string& path) {

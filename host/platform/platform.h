@@ -26,6 +26,10 @@ std::optional<std::filesystem::path> videos_folder();
 // leaves `target` as it was and `tmp` in place.
 Result<void> replace_file(const std::filesystem::path& tmp, const std::filesystem::path& target);
 
+// Renames `from` to `to` unless something already has that name: false then, and nothing moved.
+// Never replaces a file.
+Result<bool> rename_if_free(const std::filesystem::path& from, const std::filesystem::path& to);
+
 // Shows `path` selected in the desktop's file manager; never through a shell.
 Result<void> reveal_in_file_manager(const std::string& path);
 // Opens `path` with the desktop's default application for it.

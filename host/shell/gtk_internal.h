@@ -20,6 +20,10 @@ struct ShellState {
   WebKitWebView* view = nullptr;
   std::unique_ptr<GtkMainWindow> main;
   bool automation = false;
+  // The page was told of a close request and the window waits for its answer (or the timer).
+  bool close_pending = false;
+  // The window may close now: the next delete event goes through.
+  bool close_confirmed = false;
 };
 
 // The one instance, created by run() and alive until the process ends.
@@ -64,6 +68,10 @@ class GtkMainWindow final : public Window {
     guint32 time = 0;
   } press_;
 };
+
+// Closes `main` the way the window manager does: through the page first, unless it already
+// had its say, in which case this closes the window at once.
+void close_main_window();
 
 // Page-facing shell operations ("shell:" names). Answers through reply.
 void handle_shell_operation(const std::string& name, const Json& args, const Reply& reply);

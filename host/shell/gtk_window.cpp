@@ -183,7 +183,7 @@ void handle_shell_operation(const std::string& name, const Json& args, const Rep
         m.maximize();
       }
     } else if (op == "close") {
-      gtk_window_close(w);
+      close_main_window();
     } else if (op == "show") {
       m.show();
     } else if (op == "hide") {

@@ -201,6 +201,8 @@ export async function isFullscreen(): Promise<boolean> {
 // --- host events ---------------------------------------------------------------
 
 export const onOpenPaths = (cb: (paths: string[]) => void) => listen<string[]>('open-paths', cb);
+/** The window is asked to close; the page answers with `closeWindow` once it has saved. */
+export const onCloseRequested = (cb: () => void) => listen('close-requested', () => cb());
 export const onWindowResized = (cb: (size: { width: number; height: number }) => void) =>
   listen('window-resized', cb);
 export const onWindowMoved = (cb: (pos: { x: number; y: number }) => void) =>

@@ -1,8 +1,10 @@
 // Page-wide services of the playback flow and the window modes, mounted once by
-// the application root: the sleep-timer check, the last progress save when the
-// page goes away, always-on-top, the system media controls and the screen wake lock.
+// the application root: the sleep-timer check, the last save when the window
+// closes or the page goes away, always-on-top, the system media controls and the
+// screen wake lock.
 import { useEffect } from 'react';
 import { engine } from '../engine/engine';
+import { closeWindow, onCloseRequested } from '../shell';
 import { saveDocument, useStore } from '../store';
 import type { VideoFile } from '../store';
 
@@ -23,6 +25,20 @@ export function saveBeforeUnload(): void {
   if (!s.ready) return;
   s.saveProgress();
   void saveDocument(get());
+}
+
+/**
+ * The host's answer to a close request: the resume position and the document
+ * are written first (the usual save could still be 600 ms away), then the
+ * window closes. A page that is still loading has nothing of its own to write.
+ */
+export async function saveAndClose(): Promise<void> {
+  const s = get();
+  if (s.ready) {
+    s.saveProgress();
+    await saveDocument(get());
+  }
+  await closeWindow().catch(() => {});
 }
 
 type ActionEntry = [MediaSessionAction, MediaSessionActionHandler];
@@ -129,6 +145,8 @@ export function useFlowServices(): void {
     window.addEventListener('pagehide', onLeave);
     return () => window.removeEventListener('pagehide', onLeave);
   }, []);
+
+  useEffect(() => onCloseRequested(() => void saveAndClose()), []);
 
   // The mini player keeps the window on top itself and applies the setting when
   // left; queued with the mode changes so it never lands in the middle of one.

@@ -230,6 +230,38 @@ describe('system integration', () => {
     expect(sentinels[0].released).toBe(true);
   });
 
+  it.each([
+    ['a loaded document', () => null, 1],
+    ['a document that could not be read', () => Promise.reject(new Error('EIO')), 0],
+  ])(
+    'answers a close request with %s by saving what it holds, then closing',
+    async (_case, load, saves) => {
+      const error = vi.spyOn(console, 'error').mockImplementation(() => {});
+      host.handlers.load_state = load;
+      await S().init();
+      renderHook(() => useFlowServices());
+      const video = new FakeVideo();
+      video.duration = 600;
+      video.advanceTo(42.5);
+      engine.attach(video.element);
+      engine.loadedPath = '/v/a.mp4';
+      S().toggleBookmark();
+      host.calls.length = 0;
+
+      host.emit('close-requested', null);
+      await vi.waitFor(() => expect(host.callsTo('shell:close')).toHaveLength(1));
+      // Written before the close, not 600 ms later.
+      const order = host.calls.map((c) => c.command).filter((c) => /save_state|close/.test(c));
+      expect(order).toEqual([...Array(saves).fill('save_state'), 'shell:close']);
+      if (saves) {
+        const doc = JSON.parse(String(host.callsTo('save_state')[0].data));
+        expect(doc.progress[pathKey('/v/a.mp4')]).toMatchObject({ pos: 42.5 });
+        expect(doc.bookmarks[pathKey('/v/a.mp4')]).toEqual([42]);
+      }
+      error.mockRestore();
+    },
+  );
+
   it('writes the document at once when the page goes away, never before it loaded', async () => {
     renderHook(() => useFlowServices());
     const video = new FakeVideo();
