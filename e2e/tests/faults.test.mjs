@@ -1,30 +1,24 @@
 // The program under faults: closing right after a change, quick window-mode
 // presses, a document it cannot read or that is damaged, and a hidden window.
-import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
-import fs from "node:fs";
-import os from "node:os";
-import path from "node:path";
-import { after, before, test } from "node:test";
-import { makeVideo } from "../lib/media.mjs";
-import {
-  dataFolder,
-  launch,
-  makeHome,
-  sleep,
-  windowsNamed,
-} from "../lib/program.mjs";
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+import { makeVideo } from '../lib/media.mjs';
+import { dataFolder, launch, makeHome, sleep, windowsNamed } from '../lib/program.mjs';
 
-const media = fs.mkdtempSync(path.join(os.tmpdir(), "orvena-faults-"));
+const media = fs.mkdtempSync(path.join(os.tmpdir(), 'orvena-faults-'));
 let clip;
 before(() => {
-  clip = makeVideo(path.join(media, "Faults clip.mp4"), { seconds: 40 });
+  clip = makeVideo(path.join(media, 'Faults clip.mp4'), { seconds: 40 });
 });
 after(() => fs.rmSync(media, { recursive: true, force: true }));
 
 const VIDEO = `document.querySelector('video[data-testid="player-video"]')`;
-const pathKey = (p) => p.replace(/\//g, "\\").toLowerCase();
-const stateFile = (home) => path.join(dataFolder(home), "state.json");
+const pathKey = (p) => p.replace(/\//g, '\\').toLowerCase();
+const stateFile = (home) => path.join(dataFolder(home), 'state.json');
 
 function writeState(home, text) {
   fs.mkdirSync(dataFolder(home), { recursive: true });
@@ -48,26 +42,26 @@ const press = (program, ...keys) =>
 function realWindow(title) {
   const [id] = windowsNamed(title);
   if (!id) return null;
-  const geometry = execFileSync("xdotool", ["getwindowgeometry", id], {
-    encoding: "utf8",
+  const geometry = execFileSync('xdotool', ['getwindowgeometry', id], {
+    encoding: 'utf8',
   });
   const [, width, height] = geometry.match(/Geometry: (\d+)x(\d+)/);
-  const state = execFileSync("xprop", ["-id", id, "_NET_WM_STATE"], {
-    encoding: "utf8",
+  const state = execFileSync('xprop', ['-id', id, '_NET_WM_STATE'], {
+    encoding: 'utf8',
   });
   return {
     width: Number(width),
     height: Number(height),
-    above: state.includes("_NET_WM_STATE_ABOVE"),
+    above: state.includes('_NET_WM_STATE_ABOVE'),
   };
 }
 
 async function closeAndWait(program) {
-  await program.call("shell:close").catch(() => {});
+  await program.call('shell:close').catch(() => {});
   await program.waitExit().finally(() => program.quit());
 }
 
-test("a pause and a bookmark made just before closing are in state.json", async () => {
+test('a pause and a bookmark made just before closing are in state.json', async () => {
   const home = makeHome();
   const program = await launch({ home, args: [clip] });
   try {
@@ -79,94 +73,79 @@ test("a pause and a bookmark made just before closing are in state.json", async 
       window.__orvena.invoke('shell:close').catch(() => {});
       return at;`);
     await program.waitExit();
-    const doc = JSON.parse(fs.readFileSync(stateFile(home), "utf8"));
+    const doc = JSON.parse(fs.readFileSync(stateFile(home), 'utf8'));
     const key = pathKey(clip);
-    assert.ok(
-      Math.abs(doc.progress[key]?.pos - at) < 0.5,
-      JSON.stringify(doc.progress),
-    );
+    assert.ok(Math.abs(doc.progress[key]?.pos - at) < 0.5, JSON.stringify(doc.progress));
     assert.deepEqual(doc.bookmarks[key], [Math.floor(at)]);
     // The placement is still recorded on the way out.
-    assert.ok(fs.existsSync(path.join(dataFolder(home), "window.json")));
+    assert.ok(fs.existsSync(path.join(dataFolder(home), 'window.json')));
   } finally {
     await program.quit();
   }
 });
 
-test("a page that does not answer the close request is closed after two seconds", async () => {
-  const program = await launch({ args: [] });
+test('a page that does not answer the close request is closed after two seconds', async () => {
+  const program = await launch();
   try {
     await program.waitWindow((w) => w.visible);
-    // A page that has stopped listening, as a hung one would.
-    await program.run(`window.__orvena.invoke = () => new Promise(() => {});`);
-    await program.run(`window.__orvenaEmit = () => {};`);
+    // Asks to close, then hangs for 6 s: the request reaches a page that cannot answer.
     const started = Date.now();
-    execFileSync("xdotool", [
-      "search",
-      "--name",
-      "^Orvena$",
-      "windowactivate",
-      "--sync",
-      "key",
-      "alt+F4",
-    ]);
+    await program
+      .run(
+        `
+      window.__orvena.invoke('shell:close').catch(() => {});
+      setTimeout(() => { for (const end = Date.now() + 6000; Date.now() < end; ); }, 0);`,
+      )
+      .catch(() => {}); // the answer itself may be caught in the hang
     await program.waitExit(10000);
     const took = Date.now() - started;
-    assert.ok(
-      took >= 1900,
-      `closed after ${took} ms, without waiting for the page`,
-    );
+    assert.ok(took >= 1900 && took < 5500, `closed after ${took} ms`);
   } finally {
     await program.quit();
   }
 });
 
 for (const keys of [
-  ["t", "t"],
-  ["t", "F11"],
+  ['t', 't'],
+  ['t', 'F11'],
 ]) {
-  test(`${keys.join(" then ")} pressed at once: the window, the store and window.json agree`, async () => {
+  test(`${keys.join(' then ')} pressed at once: the window, the store and window.json agree`, async () => {
     const home = makeHome();
     const program = await launch({ home, args: [clip] });
     try {
       await playingPast(program, 1);
       await program.waitWindow((w) => w.visible && w.width === 1280);
       await press(program, ...keys);
-      const mode = keys[1] === "F11" ? "fullscreen" : "normal";
+      const mode = keys[1] === 'F11' ? 'fullscreen' : 'normal';
       await program.waitFor(
         `return document.querySelector('[data-testid="player-screen"]').dataset.mode === '${mode}'`,
       );
       const shell = await program.waitWindow((w) =>
-        mode === "fullscreen"
+        mode === 'fullscreen'
           ? w.fullscreen
           : w.width === 1280 && w.height === 780 && !w.fullscreen,
       );
       assert.equal(shell.alwaysOnTop, false);
       // Settled for longer than the tracking pause, then the real window is checked.
       await sleep(1500);
-      const real = realWindow("Faults clip.mp4");
-      assert.equal(real.above, false, "the window is not kept above");
-      if (mode === "normal")
-        assert.deepEqual([real.width, real.height], [1280, 780]);
-      else
-        assert.ok(
-          real.width >= 1280,
-          `fullscreen window ${real.width}x${real.height}`,
-        );
+      const real = realWindow('Faults clip.mp4');
+      assert.equal(real.above, false, 'the window is not kept above');
+      if (mode === 'normal') assert.deepEqual([real.width, real.height], [1280, 780]);
+      else assert.ok(real.width >= 1280, `fullscreen window ${real.width}x${real.height}`);
       assert.equal(
         await program.run(
           `return document.querySelector('[data-testid="player-screen"]').dataset.mode`,
         ),
         mode,
       );
-      if (mode === "fullscreen") {
-        await press(program, "F11");
+      if (mode === 'fullscreen') {
+        await press(program, 'F11');
         await program.waitWindow((w) => !w.fullscreen && w.width === 1280);
         await sleep(1000);
       }
       await closeAndWait(program);
       const placement = JSON.parse(
-        fs.readFileSync(path.join(dataFolder(home), "window.json"), "utf8"),
+        fs.readFileSync(path.join(dataFolder(home), 'window.json'), 'utf8'),
       );
       assert.notDeepEqual([placement.width, placement.height], [480, 270]);
       assert.deepEqual([placement.width, placement.height], [1280, 780]);
@@ -176,80 +155,64 @@ for (const keys of [
   });
 }
 
-test("state.json that is not UTF-8 is kept byte for byte beside a fresh one", async () => {
+test('state.json that is not UTF-8 is kept byte for byte beside a fresh one', async () => {
   const home = makeHome();
-  const bytes = Buffer.from(
-    '{"v":2,"settings":{"volume":0.5},"x":"\xff\xfe"}',
-    "latin1",
-  );
+  const bytes = Buffer.from('{"v":2,"settings":{"volume":0.5},"x":"\xff\xfe"}', 'latin1');
   writeState(home, bytes);
   const program = await launch({ home, args: [clip] });
   try {
     await playingPast(program, 1);
-    await press(program, "ArrowDown");
+    await press(program, 'ArrowDown');
     await closeAndWait(program);
   } finally {
     await program.quit();
   }
   const names = fs.readdirSync(dataFolder(home));
-  const aside = names.filter(
-    (n) => n !== "state.json" && n.startsWith("state"),
-  );
+  const aside = names.filter((n) => n !== 'state.json' && n.startsWith('state'));
   assert.equal(aside.length, 1, `kept under a new name: ${names}`);
-  assert.deepEqual(
-    fs.readFileSync(path.join(dataFolder(home), aside[0])),
-    bytes,
-  );
+  assert.deepEqual(fs.readFileSync(path.join(dataFolder(home), aside[0])), bytes);
   // The run started clean and saved its own change.
-  assert.equal(
-    JSON.parse(fs.readFileSync(stateFile(home), "utf8")).settings.volume,
-    0.75,
-  );
+  assert.equal(JSON.parse(fs.readFileSync(stateFile(home), 'utf8')).settings.volume, 0.75);
 });
 
-test("a state.json that cannot be read is left as it was after a run that changed settings", async () => {
+test('a state.json that cannot be read is left as it was after a run that changed settings', async () => {
   const home = makeHome();
   fs.mkdirSync(dataFolder(home), { recursive: true });
   // A link to itself: it exists, yet no run can read it.
-  fs.symlinkSync("state.json", stateFile(home));
+  fs.symlinkSync('state.json', stateFile(home));
   const program = await launch({ home, args: [clip] });
   try {
     await playingPast(program, 1);
-    await press(program, "ArrowDown", "m", "b");
+    await press(program, 'ArrowDown', 'm', 'b');
     await sleep(1500);
     await closeAndWait(program);
   } finally {
     await program.quit();
   }
-  assert.equal(fs.readlinkSync(stateFile(home)), "state.json");
+  assert.equal(fs.readlinkSync(stateFile(home)), 'state.json');
   assert.deepEqual(
-    fs.readdirSync(dataFolder(home)).filter((n) => n.startsWith("state")),
-    ["state.json"],
+    fs.readdirSync(dataFolder(home)).filter((n) => n.startsWith('state')),
+    ['state.json'],
   );
 });
 
-test("a damaged document still starts the program and plays a video", async () => {
+test('a damaged document still starts the program and plays a video', async () => {
   const home = makeHome();
   writeState(
     home,
     JSON.stringify({
       v: 2,
       settings: {
-        volume: "loud",
+        volume: 'loud',
         sub: 4,
         libraryFolders: [null, 7],
-        language: ["en"],
+        language: ['en'],
         seekStep: {},
       },
-      recents: [
-        null,
-        5,
-        { path: 3 },
-        { path: clip, name: "x", size: 1, at: 1, dur: "long" },
-      ],
-      progress: { [pathKey(clip)]: { pos: "x" }, other: null },
-      bookmarks: { [pathKey(clip)]: 12, other: [1, "two"] },
-      library: [null, { path: clip }, "x"],
+      recents: [null, 5, { path: 3 }, { path: clip, name: 'x', size: 1, at: 1, dur: 'long' }],
+      progress: { [pathKey(clip)]: { pos: 'x' }, other: null },
+      bookmarks: { [pathKey(clip)]: 12, other: [1, 'two'] },
+      library: [null, { path: clip }, 'x'],
       thumbs: { [pathKey(clip)]: [], other: { thumb: 1 } },
     }),
   );
@@ -257,42 +220,36 @@ test("a damaged document still starts the program and plays a video", async () =
   try {
     await playingPast(program, 1.5);
     assert.equal(await program.run(`return ${VIDEO}.error`), null);
-    await press(program, "b");
+    await press(program, 'b');
     await closeAndWait(program);
   } finally {
     await program.quit();
   }
-  const saved = JSON.parse(fs.readFileSync(stateFile(home), "utf8"));
+  const saved = JSON.parse(fs.readFileSync(stateFile(home), 'utf8'));
   assert.equal(saved.recents.length, 1);
   assert.equal(saved.recents[0].path, clip);
   assert.equal(saved.settings.volume, 0.8);
   assert.equal(saved.bookmarks[pathKey(clip)].length, 1);
 });
 
-test("a minimised window keeps looping between A and B", async () => {
+test('a minimised window keeps looping between A and B', async () => {
   const program = await launch({ args: [clip] });
   try {
     await playingPast(program, 1);
-    await press(program, "a");
+    await press(program, 'a');
     const a = await program.run(`return ${VIDEO}.currentTime`);
     await playingPast(program, a + 2);
-    await press(program, "a");
+    await press(program, 'a');
     const b = await program.run(`return ${VIDEO}.currentTime`);
-    await program.invoke("shell:minimize");
+    await program.invoke('shell:minimize');
     await program.waitWindow((w) => w.minimized);
     // Long enough to pass B several times.
     const seen = [];
     for (const end = Date.now() + 8000; Date.now() < end; await sleep(150)) {
       seen.push(await program.run(`return ${VIDEO}.currentTime`));
     }
-    assert.ok(
-      Math.max(...seen) < b + 1,
-      `played past B (${b}): ${seen.map((t) => t.toFixed(1))}`,
-    );
-    assert.ok(
-      Math.min(...seen.slice(5)) < a + 1,
-      `never went back to A (${a})`,
-    );
+    assert.ok(Math.max(...seen) < b + 1, `played past B (${b}): ${seen.map((t) => t.toFixed(1))}`);
+    assert.ok(Math.min(...seen.slice(5)) < a + 1, `never went back to A (${a})`);
     assert.equal(await program.run(`return ${VIDEO}.paused`), false);
   } finally {
     await program.quit();
