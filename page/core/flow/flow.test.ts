@@ -1,4 +1,4 @@
-import { renderHook } from '@testing-library/react';
+import { act, renderHook } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeHost, type FakeHost } from '../../test/fakeHost';
 import { engine } from '../engine/engine';
@@ -433,10 +433,12 @@ describe('bookmarks, loop and sleep timer', () => {
   ])('disarms a sleep timer set for %s when the player closes', (_case, value) => {
     vi.useFakeTimers({ now: 0 });
     renderHook(() => useFlowServices());
-    S().setSleep(value);
-    S().closeVideo();
+    act(() => {
+      S().setSleep(value);
+      S().closeVideo();
+    });
     expect([S().sleepAt, S().sleepEndOfVideo]).toEqual([null, false]);
-    vi.advanceTimersByTime(16 * 60_000);
+    act(() => vi.advanceTimersByTime(16 * 60_000));
     expect(S().toast?.text).not.toBe('Playback stopped by the sleep timer');
   });
 
