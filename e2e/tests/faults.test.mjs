@@ -126,12 +126,16 @@ for (const keys of [
           : w.width === 1280 && w.height === 780 && !w.fullscreen,
       );
       assert.equal(shell.alwaysOnTop, false);
-      // Settled for longer than the tracking pause, then the real window is checked.
-      await sleep(1500);
-      const real = realWindow('Faults clip.mp4');
-      assert.equal(real.above, false, 'the window is not kept above');
-      if (mode === 'normal') assert.deepEqual([real.width, real.height], [1280, 780]);
-      else assert.ok(real.width >= 1280, `fullscreen window ${real.width}x${real.height}`);
+      // The window manager's view of the window, once it has carried out every request.
+      const settled = (w) =>
+        w &&
+        !w.above &&
+        (mode === 'normal' ? w.width === 1280 && w.height === 780 : w.width >= 1280);
+      let real;
+      for (const end = Date.now() + 10000; Date.now() < end && !settled(real); await sleep(100)) {
+        real = realWindow('Faults clip.mp4');
+      }
+      assert.ok(settled(real), `the real window: ${JSON.stringify(real)}`);
       assert.equal(
         await program.run(
           `return document.querySelector('[data-testid="player-screen"]').dataset.mode`,
@@ -141,6 +145,7 @@ for (const keys of [
       if (mode === 'fullscreen') {
         await press(program, 'F11');
         await program.waitWindow((w) => !w.fullscreen && w.width === 1280);
+        // The placement is recorded again 700 ms after the last mode was left.
         await sleep(1000);
       }
       await closeAndWait(program);
@@ -183,8 +188,8 @@ test('a state.json that cannot be read is left as it was after a run that change
   const program = await launch({ home, args: [clip] });
   try {
     await playingPast(program, 1);
+    // Closing writes at once whatever this run would ever save.
     await press(program, 'ArrowDown', 'm', 'b');
-    await sleep(1500);
     await closeAndWait(program);
   } finally {
     await program.quit();
