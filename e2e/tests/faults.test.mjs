@@ -240,14 +240,21 @@ test('a damaged document still starts the program and plays a video', async () =
 test('a minimised window keeps looping between A and B', async () => {
   const program = await launch({ args: [clip] });
   try {
+    // The loop point is the time at the press; read in the same turn, before the loop acts.
+    const setPoint = () =>
+      program.run(`const t = ${VIDEO}.currentTime;
+        window.dispatchEvent(new KeyboardEvent('keydown', { key: 'a' }));
+        return t;`);
     await playingPast(program, 1);
-    await press(program, 'a');
-    const a = await program.run(`return ${VIDEO}.currentTime`);
+    const a = await setPoint();
     await playingPast(program, a + 2);
-    await press(program, 'a');
-    const b = await program.run(`return ${VIDEO}.currentTime`);
-    await program.invoke('shell:minimize');
-    await program.waitWindow((w) => w.minimized);
+    const b = await setPoint();
+    // Asked again while the window manager has not carried it out (it may be busy).
+    for (const end = Date.now() + 20000; Date.now() < end; await sleep(500)) {
+      await program.invoke('shell:minimize');
+      if ((await program.invoke('shell:window')).minimized) break;
+    }
+    await program.waitWindow((w) => w.minimized, 1000);
     // Long enough to pass B several times.
     const seen = [];
     for (const end = Date.now() + 8000; Date.now() < end; await sleep(150)) {
