@@ -28,9 +28,11 @@ export function saveBeforeUnload(): void {
 }
 
 /**
- * The host's answer to a close request: the resume position and the document
- * are written first (the usual save could still be 600 ms away), then the
- * window closes. A page that is still loading has nothing of its own to write.
+ * Closes the window with nothing lost: the resume position and the document are
+ * written first (the usual save could still be 600 ms away). The answer to the
+ * host's close request, and what the close buttons do; the host takes a close
+ * from the page that arrives while its request is open as the answer, so the
+ * page asks only once it has saved. A page still loading has nothing to write.
  */
 export async function saveAndClose(): Promise<void> {
   const s = get();

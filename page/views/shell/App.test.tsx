@@ -161,7 +161,7 @@ describe('title bar', () => {
     await userEvent.click(screen.getByRole('button', { name: 'Close' }));
     expect(host.callsTo('shell:minimize')).toHaveLength(1);
     expect(host.callsTo('shell:toggle_maximize')).toHaveLength(1);
-    expect(host.callsTo('shell:close')).toHaveLength(1);
+    await waitFor(() => expect(host.callsTo('shell:close')).toHaveLength(1));
   });
 
   it.each([
