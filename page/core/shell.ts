@@ -83,11 +83,12 @@ function bridge(): OrvenaBridge | undefined {
 }
 
 /**
- * Calls a host command or shell operation. Always returns a promise that rejects
- * with an Error carrying the host's message unchanged, also when the bridge
- * throws synchronously or rejects with a bare string.
+ * Calls a host command or shell operation; only the declared wrappers below
+ * use it. Always returns a promise that rejects with an Error carrying the
+ * host's message unchanged, also when the bridge throws synchronously or
+ * rejects with a bare string.
  */
-export async function invoke<T = unknown>(
+async function invoke<T = unknown>(
   command: string,
   args: Record<string, unknown> = {},
 ): Promise<T> {
@@ -101,7 +102,7 @@ export async function invoke<T = unknown>(
 }
 
 /** Subscribes to a host event; returns the unsubscribe function (a no-op without a host). */
-export function listen<T = unknown>(event: string, callback: (payload: T) => void): () => void {
+function listen<T = unknown>(event: string, callback: (payload: T) => void): () => void {
   const b = bridge();
   if (!b) return () => {};
   try {
@@ -113,72 +114,215 @@ export function listen<T = unknown>(event: string, callback: (payload: T) => voi
   }
 }
 
+// --- the wire ------------------------------------------------------------------
+// Every call the page makes is declared here as data: its wire name, the keys
+// and types of its arguments, and the type of its answer. The wrappers below
+// can only send what is declared, and the page tests compare the declarations
+// with the host's own tables, so a rename on either side fails a test.
+
+export type ArgType = 'string' | 'boolean' | 'number' | 'string[]' | 'object' | 'array';
+
+export interface ArgSpec {
+  readonly key: string;
+  readonly type: ArgType;
+  /** The key may be left out; when present it must have the type. */
+  readonly optional?: true;
+}
+
+export interface CallSpec {
+  readonly args: readonly ArgSpec[];
+  readonly result: keyof Answers;
+}
+
+/** The answer types by the text the host's tables give them. */
+export interface Answers {
+  null: null;
+  boolean: boolean;
+  string: string;
+  'string | null': string | null;
+  'string[]': string[];
+  'string[] | null': string[] | null;
+  'VideoFile[]': VideoFile[];
+  'SubtitleFile[]': SubtitleFile[];
+  WindowInfo: WindowInfo;
+  'Monitor[]': Monitor[];
+}
+
+const arg = <K extends string, T extends ArgType>(key: K, type: T) => ({ key, type }) as const;
+const optional = <K extends string, T extends ArgType>(key: K, type: T) =>
+  ({ key, type, optional: true }) as const;
+const call = <A extends readonly ArgSpec[], R extends keyof Answers>(args: A, result: R) =>
+  ({ args, result }) as const;
+
+const PATH = [arg('path', 'string')] as const;
+const SIZE = [arg('width', 'number'), arg('height', 'number')] as const;
+
+export const COMMANDS = {
+  scan_videos: call([arg('paths', 'string[]'), arg('recursive', 'boolean')], 'VideoFile[]'),
+  list_siblings: call(PATH, 'VideoFile[]'),
+  find_subtitles: call(PATH, 'SubtitleFile[]'),
+  read_subtitle: call([arg('path', 'string'), arg('fallback', 'string')], 'string'),
+  load_state: call([], 'string | null'),
+  save_state: call([arg('data', 'string')], 'null'),
+  find_removed: call([arg('paths', 'string[]')], 'string[]'),
+  save_screenshot: call([arg('base64Png', 'string'), arg('fileName', 'string')], 'string'),
+  save_thumb: call([arg('key', 'string'), arg('base64Jpeg', 'string')], 'string'),
+  get_video_dir: call([], 'string | null'),
+  reveal_in_explorer: call(PATH, 'null'),
+  open_with_default: call(PATH, 'null'),
+  is_dir: call(PATH, 'boolean'),
+  set_window_tracking: call([arg('enabled', 'boolean')], 'null'),
+  set_start_mode: call([arg('mode', 'string')], 'null'),
+  app_ready: call([], 'null'),
+  get_launch_args: call([], 'string[]'),
+  register_media: call(PATH, 'string | null'),
+} as const satisfies Record<string, CallSpec>;
+
+export const SHELL_OPERATIONS = {
+  'shell:window': call([], 'WindowInfo'),
+  'shell:minimize': call([], 'null'),
+  'shell:maximize': call([], 'null'),
+  'shell:unmaximize': call([], 'null'),
+  'shell:toggle_maximize': call([], 'null'),
+  'shell:close': call([], 'null'),
+  'shell:show': call([], 'null'),
+  'shell:hide': call([], 'null'),
+  'shell:focus': call([], 'null'),
+  'shell:center': call([], 'null'),
+  'shell:set_fullscreen': call([arg('fullscreen', 'boolean')], 'null'),
+  'shell:set_size': call(SIZE, 'null'),
+  'shell:set_min_size': call(SIZE, 'null'),
+  'shell:set_position': call([arg('x', 'number'), arg('y', 'number')], 'null'),
+  'shell:set_always_on_top': call([arg('enabled', 'boolean')], 'null'),
+  'shell:set_resizable': call([arg('resizable', 'boolean')], 'null'),
+  'shell:set_title': call([arg('title', 'string')], 'null'),
+  'shell:start_dragging': call([], 'null'),
+  'shell:monitors': call([], 'Monitor[]'),
+  'shell:open_dialog': call(
+    [
+      optional('title', 'string'),
+      optional('multiple', 'boolean'),
+      optional('directory', 'boolean'),
+      optional('filters', 'array'),
+    ],
+    'string[] | null',
+  ),
+  'shell:save_dialog': call(
+    [optional('title', 'string'), optional('defaultPath', 'string'), optional('filters', 'array')],
+    'string | null',
+  ),
+  'shell:message_dialog': call(
+    [optional('title', 'string'), optional('message', 'string'), optional('kind', 'string')],
+    'null',
+  ),
+  'shell:app_version': call([], 'string'),
+  'shell:set_background': call(
+    [arg('red', 'number'), arg('green', 'number'), arg('blue', 'number')],
+    'null',
+  ),
+} as const satisfies Record<string, CallSpec>;
+
+/** The events the page listens to, with the payload type text of the host's table. */
+export const EVENTS = {
+  'open-paths': 'string[]',
+  'window-resized': '{ width: number; height: number }',
+  'window-moved': '{ x: number; y: number }',
+  'drag-enter': 'DragPayload',
+  'drag-over': '{ x: number; y: number }',
+  'drag-leave': 'Record<string, never>',
+  'drag-drop': 'DragPayload',
+  'close-requested': 'null',
+} as const satisfies Record<string, string>;
+
+type Calls = typeof COMMANDS & typeof SHELL_OPERATIONS;
+export type CallName = keyof Calls;
+
+interface ArgTypes {
+  string: string;
+  boolean: boolean;
+  number: number;
+  'string[]': readonly string[];
+  object: object;
+  array: readonly unknown[];
+}
+
+type RequiredArgs<S extends readonly ArgSpec[]> = {
+  [A in S[number] as A extends { optional: true } ? never : A['key']]: ArgTypes[A['type']];
+};
+type OptionalArgs<S extends readonly ArgSpec[]> = {
+  [A in S[number] as A extends { optional: true } ? A['key'] : never]?: ArgTypes[A['type']];
+};
+/** The argument object a declared call takes: its required keys, then its optional ones. */
+export type ArgsOf<N extends CallName> = RequiredArgs<Calls[N]['args']> &
+  OptionalArgs<Calls[N]['args']>;
+export type AnswerOf<N extends CallName> = Answers[Calls[N]['result']];
+
+/** Sends a declared call; the arguments are checked against its declaration when compiled. */
+function send<N extends CallName>(
+  name: N,
+  ...args: keyof ArgsOf<N> extends never ? [] : [ArgsOf<N>]
+) {
+  return invoke<AnswerOf<N>>(name, (args[0] ?? {}) as Record<string, unknown>);
+}
+
 // --- host commands -----------------------------------------------------------
 
 export const scanVideos = (paths: string[], recursive: boolean) =>
-  invoke<VideoFile[]>('scan_videos', { paths, recursive });
-export const listSiblings = (path: string) => invoke<VideoFile[]>('list_siblings', { path });
-export const findSubtitles = (path: string) => invoke<SubtitleFile[]>('find_subtitles', { path });
+  send('scan_videos', { paths, recursive });
+export const listSiblings = (path: string) => send('list_siblings', { path });
+export const findSubtitles = (path: string) => send('find_subtitles', { path });
 export const readSubtitle = (path: string, fallback: string) =>
-  invoke<string>('read_subtitle', { path, fallback });
-export const loadState = () => invoke<string | null>('load_state');
-export const saveState = (data: string) => invoke<null>('save_state', { data });
-export const findRemoved = (paths: string[]) => invoke<string[]>('find_removed', { paths });
+  send('read_subtitle', { path, fallback });
+export const loadState = () => send('load_state');
+export const saveState = (data: string) => send('save_state', { data });
+export const findRemoved = (paths: string[]) => send('find_removed', { paths });
 export const saveScreenshot = (base64Png: string, fileName: string) =>
-  invoke<string>('save_screenshot', { base64Png, fileName });
+  send('save_screenshot', { base64Png, fileName });
 export const saveThumb = (key: string, base64Jpeg: string) =>
-  invoke<string>('save_thumb', { key, base64Jpeg });
-export const getVideoDir = () => invoke<string | null>('get_video_dir');
-export const revealInExplorer = (path: string) => invoke<null>('reveal_in_explorer', { path });
-export const openWithDefault = (path: string) => invoke<null>('open_with_default', { path });
-export const isDir = (path: string) => invoke<boolean>('is_dir', { path });
-export const setWindowTracking = (enabled: boolean) =>
-  invoke<null>('set_window_tracking', { enabled });
-export const setStartMode = (mode: string) => invoke<null>('set_start_mode', { mode });
-export const appReady = () => invoke<null>('app_ready');
-export const getLaunchArgs = () => invoke<string[]>('get_launch_args');
-export const registerMedia = (path: string) => invoke<string | null>('register_media', { path });
+  send('save_thumb', { key, base64Jpeg });
+export const getVideoDir = () => send('get_video_dir');
+export const revealInExplorer = (path: string) => send('reveal_in_explorer', { path });
+export const openWithDefault = (path: string) => send('open_with_default', { path });
+export const isDir = (path: string) => send('is_dir', { path });
+export const setWindowTracking = (enabled: boolean) => send('set_window_tracking', { enabled });
+export const setStartMode = (mode: string) => send('set_start_mode', { mode });
+export const appReady = () => send('app_ready');
+export const getLaunchArgs = () => send('get_launch_args');
+export const registerMedia = (path: string) => send('register_media', { path });
 
 // --- shell operations (logical pixels unless noted) ---------------------------
 
-export const windowInfo = () => invoke<WindowInfo>('shell:window');
-export const minimizeWindow = () => invoke<null>('shell:minimize');
-export const maximizeWindow = () => invoke<null>('shell:maximize');
-export const unmaximizeWindow = () => invoke<null>('shell:unmaximize');
-export const toggleMaximize = () => invoke<null>('shell:toggle_maximize');
-export const closeWindow = () => invoke<null>('shell:close');
-export const showWindow = () => invoke<null>('shell:show');
-export const hideWindow = () => invoke<null>('shell:hide');
-export const focusWindow = () => invoke<null>('shell:focus');
-export const centerWindow = () => invoke<null>('shell:center');
-export const setFullscreen = (fullscreen: boolean) =>
-  invoke<null>('shell:set_fullscreen', { fullscreen });
+export const windowInfo = () => send('shell:window');
+export const minimizeWindow = () => send('shell:minimize');
+export const maximizeWindow = () => send('shell:maximize');
+export const unmaximizeWindow = () => send('shell:unmaximize');
+export const toggleMaximize = () => send('shell:toggle_maximize');
+export const closeWindow = () => send('shell:close');
+export const showWindow = () => send('shell:show');
+export const hideWindow = () => send('shell:hide');
+export const focusWindow = () => send('shell:focus');
+export const centerWindow = () => send('shell:center');
+export const setFullscreen = (fullscreen: boolean) => send('shell:set_fullscreen', { fullscreen });
 export const setWindowSize = (width: number, height: number) =>
-  invoke<null>('shell:set_size', { width, height });
+  send('shell:set_size', { width, height });
 export const setMinSize = (width: number, height: number) =>
-  invoke<null>('shell:set_min_size', { width, height });
-export const setWindowPosition = (x: number, y: number) =>
-  invoke<null>('shell:set_position', { x, y });
-export const setAlwaysOnTop = (enabled: boolean) =>
-  invoke<null>('shell:set_always_on_top', { enabled });
-export const setResizable = (resizable: boolean) =>
-  invoke<null>('shell:set_resizable', { resizable });
-export const setWindowTitle = (title: string) => invoke<null>('shell:set_title', { title });
-export const startDragging = () => invoke<null>('shell:start_dragging');
-export const listMonitors = () => invoke<Monitor[]>('shell:monitors');
+  send('shell:set_min_size', { width, height });
+export const setWindowPosition = (x: number, y: number) => send('shell:set_position', { x, y });
+export const setAlwaysOnTop = (enabled: boolean) => send('shell:set_always_on_top', { enabled });
+export const setResizable = (resizable: boolean) => send('shell:set_resizable', { resizable });
+export const setWindowTitle = (title: string) => send('shell:set_title', { title });
+export const startDragging = () => send('shell:start_dragging');
+export const listMonitors = () => send('shell:monitors');
 export const showOpenDialog = (options: OpenDialogOptions) =>
-  invoke<string[] | null>('shell:open_dialog', { ...options });
+  send('shell:open_dialog', { ...options });
 export const showSaveDialog = (options: SaveDialogOptions) =>
-  invoke<string | null>('shell:save_dialog', { ...options });
+  send('shell:save_dialog', { ...options });
 export const showMessageDialog = (message: string, kind: MessageKind, title?: string) =>
-  invoke<null>(
-    'shell:message_dialog',
-    title === undefined ? { message, kind } : { title, message, kind },
-  );
-export const appVersion = () => invoke<string>('shell:app_version');
+  send('shell:message_dialog', title === undefined ? { message, kind } : { title, message, kind });
+export const appVersion = () => send('shell:app_version');
 /** The colour the window shows before the page's first frame reaches the screen. */
 export const setWindowBackground = (red: number, green: number, blue: number) =>
-  invoke<null>('shell:set_background', { red, green, blue });
+  send('shell:set_background', { red, green, blue });
 
 /** Whether the window is maximised; false when the shell cannot tell. */
 export async function isMaximized(): Promise<boolean> {
@@ -200,17 +344,20 @@ export async function isFullscreen(): Promise<boolean> {
 
 // --- host events ---------------------------------------------------------------
 
-export const onOpenPaths = (cb: (paths: string[]) => void) => listen<string[]>('open-paths', cb);
+type EventName = keyof typeof EVENTS;
+const on = <T>(event: EventName, cb: (payload: T) => void) => listen<T>(event, cb);
+
+export const onOpenPaths = (cb: (paths: string[]) => void) => on('open-paths', cb);
 /** The window is asked to close; the page answers with `closeWindow` once it has saved. */
-export const onCloseRequested = (cb: () => void) => listen('close-requested', () => cb());
+export const onCloseRequested = (cb: () => void) => on('close-requested', () => cb());
 export const onWindowResized = (cb: (size: { width: number; height: number }) => void) =>
-  listen('window-resized', cb);
+  on('window-resized', cb);
 export const onWindowMoved = (cb: (pos: { x: number; y: number }) => void) =>
-  listen('window-moved', cb);
-export const onDragEnter = (cb: (p: DragPayload) => void) => listen('drag-enter', cb);
-export const onDragOver = (cb: (p: { x: number; y: number }) => void) => listen('drag-over', cb);
-export const onDragLeave = (cb: () => void) => listen('drag-leave', () => cb());
-export const onDragDrop = (cb: (p: DragPayload) => void) => listen('drag-drop', cb);
+  on('window-moved', cb);
+export const onDragEnter = (cb: (p: DragPayload) => void) => on('drag-enter', cb);
+export const onDragOver = (cb: (p: { x: number; y: number }) => void) => on('drag-over', cb);
+export const onDragLeave = (cb: () => void) => on('drag-leave', () => cb());
+export const onDragDrop = (cb: (p: DragPayload) => void) => on('drag-drop', cb);
 
 // --- local files -----------------------------------------------------------------
 

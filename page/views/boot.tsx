@@ -23,9 +23,9 @@ function paintBackdrop() {
 }
 
 /** Paints the remembered theme, renders `App` inside the error boundary and tells the host. */
-export function startPage(container: HTMLElement, App: ComponentType, boot = earlyBoot): Root {
+export function startPage(container: HTMLElement, App: ComponentType): Root {
   try {
-    boot();
+    earlyBoot();
   } catch (e) {
     // The stylesheet's defaults still give a usable page.
     console.error('early theme failed', e);

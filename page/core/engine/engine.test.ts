@@ -276,6 +276,32 @@ describe('element controls', () => {
     engine.setVolume(1.7, true);
     expect([video.volume, video.muted]).toEqual([1, true]);
   });
+
+  it('gives and takes sources, loading only when something changed', () => {
+    const { engine, video } = attached();
+    expect(video.crossOrigin).toBe('anonymous');
+    engine.setSource('http://127.0.0.1:1/m/1');
+    expect([video.src, video.loads]).toEqual(['http://127.0.0.1:1/m/1', 1]);
+    engine.setSource(null);
+    engine.setSource(null);
+    expect([video.getAttribute('src'), video.loads]).toEqual([null, 2]);
+  });
+
+  it('reads the element for others, with safe values when there is none', () => {
+    const bare = new PlaybackEngine();
+    expect([bare.attached, bare.currentTime, bare.duration, bare.paused]).toEqual([
+      false,
+      NaN,
+      NaN,
+      true,
+    ]);
+    expect([bare.seeking, bare.readyState, bare.buffered]).toEqual([false, 0, null]);
+    bare.setSource('http://127.0.0.1:1/m/1');
+    const { engine, video } = attached(100, 42);
+    expect([engine.attached, engine.currentTime, engine.duration]).toEqual([true, 42, 100]);
+    expect(engine.holds(video.element)).toBe(true);
+    expect(bare.holds(video.element)).toBe(false);
+  });
 });
 
 describe('store actions that forward to the engine', () => {

@@ -1,6 +1,7 @@
-// The one controller around the player's video element. Views and store
-// actions send it requests; nothing else sets the element's time, rate or
-// volume, so seeks can be coalesced and the audio graph stays consistent.
+// The one controller around the player's video element. Store actions send it
+// requests and everybody else only reads it through the accessors below;
+// nothing else sets the element's source, time, rate or volume, so seeks can
+// be coalesced and the audio graph stays consistent.
 
 /** Night mode compresses the dynamics and makes up for the lost loudness. */
 export const NIGHT_GAIN = 1.6;
@@ -32,10 +33,33 @@ function audioContextCtor(): AudioContextCtor | undefined {
   return w.AudioContext ?? w.webkitAudioContext;
 }
 
-export class PlaybackEngine {
-  el: HTMLVideoElement | null = null;
-  fps = 30;
+/** What may be read of the player's element and the engine; nothing here writes. */
+export interface PlayerReadout {
+  /** Whether an element is attached. */
+  readonly attached: boolean;
+  /** Element time in seconds; NaN without an element. */
+  readonly currentTime: number;
+  /** NaN without an element or before its metadata. */
+  readonly duration: number;
+  /** True without an element. */
+  readonly paused: boolean;
+  readonly seeking: boolean;
+  readonly readyState: number;
+  readonly buffered: TimeRanges | null;
+  /** The seek waiting behind the running one, if any. */
+  readonly pendingSeek: number | null;
+  /** High-resolution page time of the last completed seek. */
+  readonly lastSeekEnd: number;
+  /** Measured frame rate; 30 until measured. */
+  readonly fps: number;
+  readonly fxAvailable: boolean;
   /** Path whose metadata the element has loaded; null while a new source loads. */
+  readonly loadedPath: string | null;
+}
+
+export class PlaybackEngine implements PlayerReadout {
+  private el: HTMLVideoElement | null = null;
+  fps = 30;
   loadedPath: string | null = null;
   ctx: AudioContext | null = null;
   gain: GainNode | null = null;
@@ -54,6 +78,39 @@ export class PlaybackEngine {
     return !this.fxFailed;
   }
 
+  get attached(): boolean {
+    return this.el !== null;
+  }
+
+  /** Whether el is the attached element. */
+  holds(el: HTMLVideoElement): boolean {
+    return this.el === el;
+  }
+
+  get currentTime(): number {
+    return this.el?.currentTime ?? NaN;
+  }
+
+  get duration(): number {
+    return this.el?.duration ?? NaN;
+  }
+
+  get paused(): boolean {
+    return this.el?.paused ?? true;
+  }
+
+  get seeking(): boolean {
+    return this.el?.seeking ?? false;
+  }
+
+  get readyState(): number {
+    return this.el?.readyState ?? 0;
+  }
+
+  get buffered(): TimeRanges | null {
+    return this.el?.buffered ?? null;
+  }
+
   /** Where the video is headed: the waiting seek target, else the current time. */
   get targetTime(): number {
     if (this.pendingSeek !== null) return this.pendingSeek;
@@ -69,6 +126,13 @@ export class PlaybackEngine {
     // An element can feed only one audio graph in its life, and once fed it is
     // heard only through it: re-attaching the same element keeps its graph.
     if (el !== null && el === this.el) return;
+    if (el) {
+      // Canvas capture and the audio graph read the media server's answers,
+      // which needs a CORS request; set before any source.
+      el.crossOrigin = 'anonymous';
+      el.playsInline = true;
+      el.preload = 'auto';
+    }
     this.ctx?.close().catch(() => {});
     this.el = el;
     this.ctx = null;
@@ -87,6 +151,17 @@ export class PlaybackEngine {
     this.pendingSeek = null;
     this.probing = false;
     this.source++;
+  }
+
+  /** Gives the element a new source (an address), or takes its source away. */
+  setSource(url: string | null): void {
+    const el = this.el;
+    if (!el) return;
+    this.sourceChanged();
+    if (url !== null) el.src = url;
+    else if (el.getAttribute('src') !== null) el.removeAttribute('src');
+    else return;
+    el.load();
   }
 
   play(): void {

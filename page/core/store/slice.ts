@@ -1,11 +1,17 @@
 import type { StateCreator } from 'zustand';
-import type { DocumentSlice } from './documentSlice';
-import type { FlowSlice } from './flowSlice';
-import type { LibrarySlice } from './librarySlice';
-import type { PlaybackSlice } from './playbackSlice';
-import type { SubtitleSlice } from './subtitleSlice';
-import type { UiSlice } from './uiSlice';
-import type { WindowSlice } from './windowSlice';
+import type { DocumentSlice } from '../document/types';
+import type { LibrarySlice } from '../library/types';
+import type { PlaybackSlice } from '../playback/types';
+import type { FlowSlice } from '../queue/types';
+import type { SubtitleSlice } from '../subtitles/types';
+import type { UiSlice } from '../ui/types';
+import type { WindowSlice } from '../window/types';
+
+/** The setter every part of the page may use for plain fields; actions stay in their slices. */
+export interface StoreSetter {
+  /** Merges view-only flags (or any fields) into the state. */
+  set: (partial: Partial<StoreState> | ((s: StoreState) => Partial<StoreState>)) => void;
+}
 
 export type StoreState = DocumentSlice &
   UiSlice &
@@ -13,7 +19,8 @@ export type StoreState = DocumentSlice &
   FlowSlice &
   SubtitleSlice &
   LibrarySlice &
-  WindowSlice;
+  WindowSlice &
+  StoreSetter;
 
 /** Middleware, if any is ever added, goes on the root store only. */
 export type Slice<T> = StateCreator<StoreState, [], [], T>;

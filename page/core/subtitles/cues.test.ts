@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { Cue } from '../store/types';
+import type { Cue } from './types';
 import { activeCues, sameCues } from './lookup';
 import { splitStyle } from './style';
 import {

@@ -1,4 +1,4 @@
-import type { Cue } from '../store/types';
+import type { Cue } from './types';
 
 /** How many cues back from the latest started one are still checked for being on screen. */
 export const LOOKBACK = 8;

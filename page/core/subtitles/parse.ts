@@ -1,4 +1,4 @@
-import type { Cue } from '../store/types';
+import type { Cue } from './types';
 
 // Both parsers skip whatever they cannot read and keep the rest: a subtitle
 // file with a few damaged cues should still play.

@@ -2,7 +2,7 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeHost, type FakeHost, type Handler } from '../../test/fakeHost';
 import { applyLanguage } from '../i18n';
 import { perVideoReset, useStore } from '../store';
-import { videoFile } from '../store/fixtures';
+import { videoFile } from '../../test/fixtures';
 
 const S = () => useStore.getState();
 

@@ -1,5 +1,5 @@
 import type { Lang } from '../i18n';
-import type { SubtitleTrack } from '../store/types';
+import type { SubtitleTrack } from './types';
 
 /** Extensions of the subtitle files the page reads. */
 export const SUBTITLE_EXTENSIONS: readonly string[] = ['srt', 'vtt', 'ass', 'ssa'];

@@ -1,5 +1,5 @@
 import { useEffect, useRef } from 'react';
-import { engine } from '../../core/engine';
+import { readout } from '../../core/playback';
 import { useT } from '../../core/i18n';
 import { useStore } from '../../core/store';
 import { Button, DialogFrame, Icon, Slider, Switch, cx } from '../controls';
@@ -13,7 +13,7 @@ export function AudioDialog() {
   const { setFx } = useStore.getState();
   // The engine finds out when it first tries to build the effects; a change
   // of boost or night mode re-renders this and picks up the answer.
-  const available = engine.fxAvailable;
+  const available = readout.fxAvailable;
   const controls = useRef<HTMLDivElement>(null);
   useEffect(() => {
     // Inert: neither pointer, keyboard nor assistive technology reaches the controls.

@@ -1,7 +1,7 @@
 import { useEffect } from 'react';
 import type { ReactNode } from 'react';
-import { engine } from '../../core/engine';
-import { clockText } from '../../core/flow/text';
+import { readout } from '../../core/playback';
+import { clockText } from '../../core/text';
 import { useLang, useT } from '../../core/i18n';
 import { useCurrentItem, useStore } from '../../core/store';
 import { Button, DialogFrame } from '../controls';
@@ -64,7 +64,7 @@ export function InfoDialog() {
         <Row label={t('resolution')}>
           {videoSize ? `${videoSize.w} × ${videoSize.h}` : NO_VALUE}
         </Row>
-        <Row label={t('frameRate')}>{`~${engine.fps} fps`}</Row>
+        <Row label={t('frameRate')}>{`~${readout.fps} fps`}</Row>
         <Row label={t('modified')}>{modifiedText(item.modified, lang)}</Row>
       </dl>
       <div className="mt-5">

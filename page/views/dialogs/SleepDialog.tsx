@@ -1,5 +1,5 @@
 import { useEffect, useState } from 'react';
-import { clockText } from '../../core/flow/text';
+import { clockText } from '../../core/text';
 import { useT } from '../../core/i18n';
 import { useStore } from '../../core/store';
 import { Button, Chip, DialogFrame, Icon } from '../controls';

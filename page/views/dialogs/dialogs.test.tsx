@@ -1,11 +1,11 @@
 import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { engine } from '../../core/engine';
+import { readout } from '../../core/playback';
 import { applyLanguage } from '../../core/i18n';
 import { DEFAULT_ADJUST, useStore, type Dialog } from '../../core/store';
 import { DialogHost } from '../overlays/DialogHost';
 import { delayText, modifiedText, secondsLeft } from '.';
-import { videoFile } from '../../core/store/fixtures';
+import { videoFile } from '../../test/fixtures';
 
 const video = videoFile('/videos/Trip.mp4', 5_452_595);
 
@@ -142,13 +142,13 @@ describe('adjustments dialog', () => {
 
 describe('audio dialog', () => {
   afterEach(() => {
-    engine.fxFailed = false;
+    vi.restoreAllMocks();
   });
 
   it('is inert with a notice when effects cannot be built', () => {
     const setFx = vi.fn();
     useStore.setState({ setFx });
-    engine.fxFailed = true;
+    vi.spyOn(readout, 'fxAvailable', 'get').mockReturnValue(false);
     show({ type: 'audio' });
     expect(screen.getByRole('alert')).toHaveTextContent(
       'Audio effects are unavailable in this environment.',

@@ -1,5 +1,6 @@
 import { t } from '../../core/i18n';
 import { useStore, type MenuEntry, type MenuItem, type StoreState } from '../../core/store';
+import { shortcutLabel } from '../shortcuts';
 import { copyFilePath, openFileWithDefault, revealFile } from './fileActions';
 
 export const DIVIDER: MenuItem = { divider: true };
@@ -28,7 +29,7 @@ export function loopEntry(s: StoreState, withCheck: boolean): MenuEntry {
   };
   if (withCheck) {
     entry.checked = s.loopA !== null && s.loopB !== null;
-    entry.shortcut = 'A';
+    entry.shortcut = shortcutLabel('loop');
   }
   return entry;
 }

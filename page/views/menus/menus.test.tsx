@@ -15,7 +15,7 @@ import {
   queueItemMenuItems,
   speedMenuItems,
 } from '.';
-import { videoFile } from '../../core/store/fixtures';
+import { videoFile } from '../../test/fixtures';
 
 const file = (name: string) => videoFile(`/videos/${name}`, 1000);
 

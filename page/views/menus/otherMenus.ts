@@ -1,7 +1,8 @@
-import { clockText } from '../../core/flow/text';
+import { clockText } from '../../core/text';
 import { t } from '../../core/i18n';
 import { pathKey } from '../../core/paths';
-import { useStore, type MenuEntry, type MenuItem } from '../../core/store';
+import { currentItem, useStore, type MenuEntry, type MenuItem } from '../../core/store';
+import { shortcutLabel } from '../shortcuts';
 import {
   DIVIDER,
   alwaysOnTopEntry,
@@ -16,14 +17,14 @@ const state = () => useStore.getState();
 /** The control bar's more menu. */
 export function moreMenuItems(): MenuItem[] {
   const s = state();
-  const item = s.index >= 0 ? s.queue[s.index] : undefined;
+  const item = currentItem(s);
   const marks = item ? (s.bookmarks[pathKey(item.path)] ?? []) : [];
 
   const bookmarks: MenuItem[] = [
     {
       label: t('bookmarkAdd'),
       icon: 'bookmark_add',
-      shortcut: 'B',
+      shortcut: shortcutLabel('bookmark'),
       onClick: () => state().toggleBookmark(),
     },
   ];

@@ -1,5 +1,12 @@
 import { t } from '../../core/i18n';
-import { useStore, type MenuEntry, type MenuItem } from '../../core/store';
+import {
+  currentItem,
+  useStore,
+  type MenuEntry,
+  type MenuItem,
+  type StoreState,
+} from '../../core/store';
+import { shortcutLabel } from '../shortcuts';
 import {
   DIVIDER,
   alwaysOnTopEntry,
@@ -30,13 +37,10 @@ function amount(seconds: number): string {
   return seconds < 60 ? t('nSeconds', { n: seconds }) : t('nMinutes', { n: seconds / 60 });
 }
 
-/** The player's right-click menu, built from the store as it is when the menu opens. */
-export function playerMenuItems(): MenuItem[] {
-  const s = state();
-  const item = s.index >= 0 ? s.queue[s.index] : undefined;
-  const repeatLabel = { off: 'repOff', all: 'repAll', one: 'repOne' } as const;
+const REPEAT_LABELS = { off: 'repOff', all: 'repAll', one: 'repOne' } as const;
 
-  const skip: MenuItem[] = [
+function skipItems(): MenuItem[] {
+  return [
     ...SKIPS.flatMap(({ seconds, back, forward }): MenuEntry[] => [
       {
         label: t('skipBack', { n: amount(seconds) }),
@@ -52,18 +56,20 @@ export function playerMenuItems(): MenuItem[] {
     DIVIDER,
     { label: t('goStart'), icon: 'first_page', onClick: () => state().seek(0) },
   ];
+}
 
-  const queue: MenuItem[] = [
+function queueItems(s: StoreState): MenuItem[] {
+  return [
     {
       label: t('previous'),
       icon: 'skip_previous',
-      shortcut: 'Shift+P',
+      shortcut: shortcutLabel('previous'),
       onClick: () => state().prev(),
     },
     {
       label: t('next'),
       icon: 'skip_next',
-      shortcut: 'Shift+N',
+      shortcut: shortcutLabel('next'),
       onClick: () => state().next(false),
     },
     DIVIDER,
@@ -74,7 +80,7 @@ export function playerMenuItems(): MenuItem[] {
       onClick: () => state().toggleShuffle(),
     },
     {
-      label: `${t('repeat')}: ${t(repeatLabel[s.repeat])}`,
+      label: `${t('repeat')}: ${t(REPEAT_LABELS[s.repeat])}`,
       icon: s.repeat === 'one' ? 'repeat_one' : 'repeat',
       onClick: () => state().cycleRepeat(),
     },
@@ -82,12 +88,14 @@ export function playerMenuItems(): MenuItem[] {
     {
       label: t(s.showQueue ? 'hidePlaylist' : 'showPlaylist'),
       icon: 'playlist_play',
-      shortcut: 'Q',
+      shortcut: shortcutLabel('playlist'),
       onClick: () => state().set({ showQueue: !state().showQueue }),
     },
   ];
+}
 
-  const subtitles: MenuItem[] = [
+function subtitleItems(s: StoreState): MenuItem[] {
+  return [
     { label: t('off'), checked: s.subIndex < 0, onClick: () => void state().selectSub(-1) },
     ...s.subTracks.map((track, i): MenuEntry => ({
       label: track.label,
@@ -99,24 +107,26 @@ export function playerMenuItems(): MenuItem[] {
     {
       label: t('subDelayDec'),
       icon: 'remove',
-      shortcut: 'G',
+      shortcut: shortcutLabel('subEarlier'),
       onClick: () => state().setSubDelay(state().subDelay - SUB_DELAY_STEP_MS),
     },
     {
       label: t('subDelayInc'),
       icon: 'add',
-      shortcut: 'H',
+      shortcut: shortcutLabel('subLater'),
       onClick: () => state().setSubDelay(state().subDelay + SUB_DELAY_STEP_MS),
     },
     openDialogEntry('subSettings', 'text_fields', 'subs'),
   ];
+}
 
-  const audio: MenuItem[] = [
+function audioItems(s: StoreState): MenuItem[] {
+  return [
     {
       label: t('mute'),
       icon: 'volume_off',
       checked: s.settings.muted,
-      shortcut: 'M',
+      shortcut: shortcutLabel('mute'),
       onClick: () => state().toggleMute(),
     },
     {
@@ -134,14 +144,16 @@ export function playerMenuItems(): MenuItem[] {
     DIVIDER,
     openDialogEntry('audioFx', 'graphic_eq', 'audio'),
   ];
+}
 
+function videoItems(s: StoreState): MenuItem[] {
   const flip = (key: 'flipH' | 'flipV', icon: string): MenuEntry => ({
     label: t(key),
     icon,
     checked: s.adjust[key],
     onClick: () => state().setAdjust({ [key]: !state().adjust[key] }),
   });
-  const video: MenuItem[] = [
+  return [
     ...FITS.map(([fit, label]): MenuEntry => ({
       label: t(label),
       checked: s.adjust.fit === fit,
@@ -151,7 +163,7 @@ export function playerMenuItems(): MenuItem[] {
     {
       label: t('rotateRight'),
       icon: 'rotate_right',
-      shortcut: 'R',
+      shortcut: shortcutLabel('rotate'),
       onClick: () => state().setAdjust({ rotate: (state().adjust.rotate + 90) % 360 }),
     },
     flip('flipH', 'flip'),
@@ -159,33 +171,42 @@ export function playerMenuItems(): MenuItem[] {
     { label: t('resetAdjust'), icon: 'restart_alt', onClick: () => state().resetAdjust() },
     openDialogEntry('videoAdjust', 'tune', 'adjust'),
   ];
+}
 
-  let file: MenuItem[] = [];
-  if (item) {
-    const [reveal, copy, openDefault] = fileEntries(item.path);
-    file = [reveal, copy, openDialogEntry('fileInfo', 'info', 'info', 'I'), openDefault];
-  }
+function fileItems(path: string): MenuItem[] {
+  const [reveal, copy, openDefault] = fileEntries(path);
+  return [
+    reveal,
+    copy,
+    openDialogEntry('fileInfo', 'info', 'info', shortcutLabel('info')),
+    openDefault,
+  ];
+}
 
+/** The player's right-click menu, built from the store as it is when the menu opens. */
+export function playerMenuItems(): MenuItem[] {
+  const s = state();
+  const item = currentItem(s);
   return [
     {
       label: t(s.playing ? 'pause' : 'play'),
       icon: s.playing ? 'pause' : 'play_arrow',
-      shortcut: 'Space',
+      shortcut: shortcutLabel('togglePlay'),
       onClick: () => state().togglePlay(),
     },
-    { label: t('skip'), icon: 'fast_forward', children: skip },
+    { label: t('skip'), icon: 'fast_forward', children: skipItems() },
     { label: t('speed'), icon: 'speed', children: rateEntries(s) },
-    { label: t('queue'), icon: 'queue_music', children: queue },
+    { label: t('queue'), icon: 'queue_music', children: queueItems(s) },
     DIVIDER,
-    { label: t('subtitles'), icon: 'closed_caption', children: subtitles },
-    { label: t('audio'), icon: 'volume_up', children: audio },
-    { label: t('video'), icon: 'tune', children: video },
+    { label: t('subtitles'), icon: 'closed_caption', children: subtitleItems(s) },
+    { label: t('audio'), icon: 'volume_up', children: audioItems(s) },
+    { label: t('video'), icon: 'tune', children: videoItems(s) },
     loopEntry(s, true),
     DIVIDER,
     {
       label: t('screenshot'),
       icon: 'photo_camera',
-      shortcut: 'S',
+      shortcut: shortcutLabel('screenshot'),
       onClick: () => void state().screenshot(),
     },
     { label: t('copyFrame'), icon: 'content_copy', onClick: () => void state().copyFrame() },
@@ -193,18 +214,23 @@ export function playerMenuItems(): MenuItem[] {
     {
       label: t(s.fullscreen ? 'exitFullscreen' : 'fullscreen'),
       icon: s.fullscreen ? 'fullscreen_exit' : 'fullscreen',
-      shortcut: 'F',
+      shortcut: shortcutLabel('fullscreen'),
       onClick: () => void state().toggleFullscreen(),
     },
     {
       label: t('miniPlayer'),
       icon: 'picture_in_picture_alt',
-      shortcut: 'T',
+      shortcut: shortcutLabel('mini'),
       onClick: () => void state().toggleMini(),
     },
     alwaysOnTopEntry(s),
     DIVIDER,
-    { label: t('file'), icon: 'description', disabled: !item, children: file },
+    {
+      label: t('file'),
+      icon: 'description',
+      disabled: !item,
+      children: item ? fileItems(item.path) : [],
+    },
     { label: t('closeVideo'), icon: 'close', onClick: () => state().closeVideo() },
   ];
 }

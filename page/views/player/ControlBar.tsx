@@ -2,6 +2,7 @@ import { useT } from '../../core/i18n';
 import { useStore } from '../../core/store';
 import { IconButton, cx } from '../controls';
 import { moreMenuItems, openMenuFromButton, speedMenuItems } from '../menus';
+import { shortcutLabel as key } from '../shortcuts';
 import { ON_VIDEO_ACTIVE, ON_VIDEO_BUTTON } from './overlayStyles';
 import { SeekBar } from './SeekBar';
 import { TimeReadout } from './TimeReadout';
@@ -31,13 +32,13 @@ export function ControlBar() {
           icon={playing ? 'pause' : 'play_arrow'}
           variant="filled"
           fill
-          title={`${t('playPause')} (Space)`}
+          title={`${t('playPause')} (${key('togglePlay')})`}
           onClick={() => a().togglePlay()}
         />
         <IconButton
           icon="skip_previous"
           fill
-          title={`${t('previous')} (Shift+P)`}
+          title={`${t('previous')} (${key('previous')})`}
           disabled={queueLength === 0}
           onClick={() => a().prev()}
           className={onVideo()}
@@ -45,7 +46,7 @@ export function ControlBar() {
         <IconButton
           icon="skip_next"
           fill
-          title={`${t('next')} (Shift+N)`}
+          title={`${t('next')} (${key('next')})`}
           disabled={queueLength < 2}
           onClick={() => a().next(false)}
           className={onVideo()}
@@ -79,13 +80,13 @@ export function ControlBar() {
         <IconButton
           icon={subIndex >= 0 ? 'closed_caption' : 'closed_caption_disabled'}
           fill={subIndex >= 0}
-          title={`${t('subtitles')} (C)${trackCount > 0 ? ` · ${trackCount}` : ''}`}
+          title={`${t('subtitles')} (${key('cycleSub')})${trackCount > 0 ? ` · ${trackCount}` : ''}`}
           onClick={() => a().openDialog({ type: 'subs' })}
           className={onVideo()}
         />
         <IconButton
           icon="queue_music"
-          title={`${t('queue')} (Q)`}
+          title={`${t('queue')} (${key('playlist')})`}
           active={showQueue}
           onClick={() => a().set({ showQueue: !a().showQueue })}
           className={onVideo(showQueue)}
@@ -104,7 +105,7 @@ export function ControlBar() {
         />
         <IconButton
           icon={fullscreen ? 'fullscreen_exit' : 'fullscreen'}
-          title={`${t('fullscreen')} (F)`}
+          title={`${t('fullscreen')} (${key('fullscreen')})`}
           onClick={() => void a().toggleFullscreen()}
           className={onVideo()}
         />

@@ -1,8 +1,8 @@
 import { useEffect, useRef, useState } from 'react';
 import type { PointerEvent } from 'react';
-import { engine } from '../../core/engine';
+import { readout } from '../../core/playback';
 import { pathKey } from '../../core/paths';
-import { useCurrentItem, useStore } from '../../core/store';
+import { currentItem, useCurrentItem, useStore } from '../../core/store';
 import { clockText, cx } from '../controls';
 import { bufferedEnd, labelLeft, percentOf, pointAt } from './seekMath';
 import { useAnimationFrame } from './useAnimationFrame';
@@ -29,7 +29,7 @@ export function SeekBar({ className }: { className?: string }) {
   const loopA = useStore((s) => s.loopA);
   const loopB = useStore((s) => s.loopB);
   const bookmarks = useStore((s) => {
-    const current = s.index >= 0 ? s.queue[s.index] : undefined;
+    const current = currentItem(s);
     return (current && s.bookmarks[pathKey(current.path)]) || NO_BOOKMARKS;
   });
   const seek = useStore((s) => s.seek);
@@ -49,20 +49,21 @@ export function SeekBar({ className }: { className?: string }) {
   };
 
   useAnimationFrame((now) => {
-    const el = engine.el;
-    const d = el?.duration ?? NaN;
-    if (!el || !Number.isFinite(d) || d <= 0) {
+    const d = readout.duration;
+    if (!Number.isFinite(d) || d <= 0) {
       setFill(played.current, 0, 'width');
       setFill(thumb.current, 0, 'left');
       setFill(buffered.current, 0, 'width');
       return;
     }
-    const pct = percentOf(engine.pendingSeek ?? el.currentTime, d);
+    const pct = percentOf(readout.pendingSeek ?? readout.currentTime, d);
     setFill(played.current, pct, 'width');
     setFill(thumb.current, pct, 'left');
     if (now - lastBuffered.current >= BUFFERED_EVERY_MS) {
       lastBuffered.current = now;
-      setFill(buffered.current, percentOf(bufferedEnd(el.buffered, el.currentTime), d), 'width');
+      const ranges = readout.buffered;
+      const end = ranges ? bufferedEnd(ranges, readout.currentTime) : 0;
+      setFill(buffered.current, percentOf(end, d), 'width');
     }
   });
 

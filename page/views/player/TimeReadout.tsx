@@ -1,5 +1,5 @@
 import { useRef } from 'react';
-import { engine } from '../../core/engine';
+import { readout } from '../../core/playback';
 import { useStore } from '../../core/store';
 import { clockText, cx } from '../controls';
 import { useAnimationFrame } from './useAnimationFrame';
@@ -21,7 +21,7 @@ export function TimeReadout({
   const shown = useRef(0);
 
   useAnimationFrame(() => {
-    const t = engine.el?.currentTime ?? 0;
+    const t = readout.currentTime;
     const whole = Number.isFinite(t) && t > 0 ? Math.trunc(t) : 0;
     if (whole !== shown.current && current.current) {
       shown.current = whole;

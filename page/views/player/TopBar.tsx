@@ -1,5 +1,5 @@
 import { useT } from '../../core/i18n';
-import { saveAndClose } from '../../core/flow/services';
+import { saveAndClose } from '../../core/queue';
 import { useCurrentItem, useStore } from '../../core/store';
 import { IconButton, cx } from '../controls';
 import { dragRegionHandlers } from '../shell/DragRegion';

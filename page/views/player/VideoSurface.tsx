@@ -1,6 +1,6 @@
 import { useState } from 'react';
 import type { PointerEvent } from 'react';
-import { engine, usePlayerVideo } from '../../core/engine';
+import { readout, usePlayerVideo } from '../../core/playback';
 import { useCurrentItem, useStore } from '../../core/store';
 import { cx } from '../controls';
 import { ErrorPanel } from './ErrorPanel';
@@ -18,7 +18,7 @@ export interface VideoSurfaceProps {
   onPointerMoved: (e: PointerEvent) => void;
 }
 
-const currentTime = () => engine.el?.currentTime ?? NaN;
+const currentTime = () => readout.currentTime;
 
 /**
  * The page's one video element with everything drawn over it: subtitles,

@@ -1,26 +1,22 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import type { PlayerReadout } from '../../core/playback';
 import { useStore, type StoreState } from '../../core/store';
 import { PlayerScreen } from './PlayerScreen';
 import { ControlBar } from './ControlBar';
 import { PlaylistPanel } from './PlaylistPanel';
 import { SeekBar } from './SeekBar';
-import { videoFile } from '../../core/store/fixtures';
+import { videoFile } from '../../test/fixtures';
 
-// The engine faked at its interface: no media in jsdom, only what the views read and call.
-type FakeVideo = { -readonly [K in keyof HTMLVideoElement]?: HTMLVideoElement[K] };
-const fake = vi.hoisted(() => ({
-  engine: {
-    el: null as FakeVideo | null,
-    pendingSeek: null as number | null,
-    lastSeekEnd: 0,
-    toggle: () => {},
-  },
-}));
+// The engine faked at what the views may read of it: no media in jsdom.
+type Readout = { -readonly [K in keyof PlayerReadout]: PlayerReadout[K] };
+const fake = vi.hoisted(() => ({ engine: {} as Readout }));
 vi.mock('../../core/engine', () => ({
   engine: fake.engine,
-  usePlayerVideo: () => ({ ref: () => {}, shown: true }),
   mediaUrl: (path: string) => Promise.resolve(`http://127.0.0.1:1/t/${path.length}`),
+}));
+vi.mock('../../core/playback/wiring', () => ({
+  usePlayerVideo: () => ({ ref: () => {}, shown: true }),
 }));
 
 beforeAll(() => {
@@ -51,20 +47,24 @@ beforeEach(() => {
   vi.spyOn(HTMLMediaElement.prototype, 'load').mockImplementation(() => {});
   vi.useFakeTimers();
   toggle = vi.fn(() => {
-    if (fake.engine.el) fake.engine.el.paused = !fake.engine.el.paused;
+    fake.engine.paused = !fake.engine.paused;
   });
-  fake.engine.toggle = toggle;
-  fake.engine.el = {
+  Object.assign(fake.engine, {
+    attached: true,
     paused: false,
     currentTime: 0,
     duration: 200,
     seeking: false,
     readyState: 4,
     buffered: ranges([]),
-  };
-  fake.engine.pendingSeek = null;
-  fake.engine.lastSeekEnd = -10_000;
+    pendingSeek: null,
+    lastSeekEnd: -10_000,
+    fps: 30,
+    fxAvailable: true,
+    loadedPath: null,
+  } satisfies Readout);
   actions = {
+    togglePlay: toggle,
     seek: vi.fn(),
     seekBy: vi.fn(),
     toggleFullscreen: vi.fn(async () => {}),
@@ -347,12 +347,12 @@ describe('seek bar', () => {
       set: (v: number) => (previewTime = v),
     });
 
-    fake.engine.el!.seeking = true;
+    fake.engine.seeking = true;
     fireEvent.pointerMove(bar, { clientX: 200 });
     act(() => vi.advanceTimersByTime(220));
     expect(previewTime).toBeNull();
 
-    fake.engine.el!.seeking = false;
+    fake.engine.seeking = false;
     fake.engine.lastSeekEnd = performance.now() - 500;
     fireEvent.pointerMove(bar, { clientX: 200 });
     act(() => vi.advanceTimersByTime(220));
@@ -367,7 +367,7 @@ describe('seek bar', () => {
   });
 
   it('follows the pending seek target and the reachable buffered data', () => {
-    Object.assign(fake.engine.el!, {
+    Object.assign(fake.engine, {
       currentTime: 50,
       buffered: ranges([
         [0, 30],

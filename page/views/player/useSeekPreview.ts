@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import type { RefObject } from 'react';
-import { engine, mediaUrl } from '../../core/engine';
+import { previewUrl, readout } from '../../core/playback';
 import { PREVIEW_WIDTH, isHighBitrate, previewHeight } from './seekMath';
 
 /** Hovering this long switches the frame preview on. */
@@ -71,7 +71,7 @@ export function useSeekPreview(
     const v = video.current;
     if (!on || !path || !v) return;
     let live = true;
-    mediaUrl(path).then(
+    previewUrl(path).then(
       (url) => {
         if (live && url !== null) v.src = url;
       },
@@ -86,10 +86,9 @@ export function useSeekPreview(
 
   const trySeek = (time: number) => {
     const v = video.current;
-    const main = engine.el;
     if (!v || v.readyState < 1 || v.seeking || !Number.isFinite(time)) return;
-    if (!main || main.seeking || main.readyState < MAIN_READY) return;
-    if (performance.now() - engine.lastSeekEnd < PREVIEW_IDLE_MS) return;
+    if (!readout.attached || readout.seeking || readout.readyState < MAIN_READY) return;
+    if (performance.now() - readout.lastSeekEnd < PREVIEW_IDLE_MS) return;
     v.currentTime = time;
   };
 

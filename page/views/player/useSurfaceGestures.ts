@@ -1,6 +1,6 @@
 import { useEffect, useRef } from 'react';
 import type { MouseEvent, PointerEvent, WheelEvent } from 'react';
-import { engine } from '../../core/engine';
+import { readout } from '../../core/playback';
 import { useStore } from '../../core/store';
 
 /** A single click waits this long for a second one before it toggles playback. */
@@ -72,8 +72,8 @@ export function useSurfaceGestures({ onActivity, onFlash, onSeekBubble }: Gestur
     cancelClick();
     clickTimer.current = setTimeout(() => {
       clickTimer.current = undefined;
-      engine.toggle();
-      onFlash((engine.el?.paused ?? true) ? 'pause' : 'play_arrow');
+      useStore.getState().togglePlay();
+      onFlash(readout.paused ? 'pause' : 'play_arrow');
     }, CLICK_DELAY_MS);
   };
 

@@ -1,6 +1,7 @@
 import { useT } from '../../core/i18n';
 import { useStore } from '../../core/store';
 import { AppIcon, IconButton, cx } from '../controls';
+import { shortcutLabel } from '../shortcuts';
 import { DragRegion, dragRegionHandlers } from './DragRegion';
 import { WindowButtons } from './WindowButtons';
 
@@ -59,7 +60,7 @@ export function TitleBar() {
       )}
       <IconButton
         icon={fullscreen ? 'fullscreen_exit' : 'fullscreen'}
-        title={`${fullscreen ? t('exitFullscreen') : t('fullscreen')} (F11)`}
+        title={`${fullscreen ? t('exitFullscreen') : t('fullscreen')} (${shortcutLabel('fullscreenAnywhere')})`}
         onClick={() => void toggleFullscreen()}
       />
       <div className="ml-1 self-start">

@@ -1,6 +1,6 @@
 import { useEffect, useState } from 'react';
 import { useT } from '../../core/i18n';
-import { saveAndClose } from '../../core/flow/services';
+import { saveAndClose } from '../../core/queue';
 import { isMaximized, minimizeWindow, onWindowResized, toggleMaximize } from '../../core/shell';
 import { Icon, cx } from '../controls';
 

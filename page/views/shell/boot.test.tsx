@@ -2,7 +2,6 @@ import { act, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeHost } from '../../test/fakeHost';
 import { startPage } from '../boot';
-import { installReadyGuards } from '../readySignal';
 import { ErrorBoundary } from './ErrorBoundary';
 
 function Broken(): never {
@@ -52,11 +51,7 @@ describe('start-up contract', () => {
       setVisibility(visibility);
       const host = installFakeHost();
       const container = document.body.appendChild(document.createElement('div'));
-      const root = startPage(
-        container,
-        () => <p>hello</p>,
-        () => {},
-      );
+      const root = startPage(container, () => <p>hello</p>);
       await waitFor(() => expect(host.callsTo('app_ready')).toHaveLength(1));
       expect(container).toHaveTextContent('hello');
       act(() => root.unmount());
@@ -68,7 +63,7 @@ describe('start-up contract', () => {
     setVisibility('hidden');
     const host = installFakeHost();
     const container = document.body.appendChild(document.createElement('div'));
-    const root = startPage(container, Broken, () => {});
+    const root = startPage(container, Broken);
     await waitFor(() => expect(host.callsTo('app_ready').length).toBeGreaterThan(0));
     expect(container).toHaveTextContent('Something went wrong');
     act(() => root.unmount());
@@ -77,41 +72,18 @@ describe('start-up contract', () => {
 
   it('renders with the stylesheet defaults when the early theme fails', async () => {
     const error = vi.spyOn(console, 'error').mockImplementation(() => {});
+    // The theme cannot write its colour roles on the root element.
+    const write = vi.spyOn(document.documentElement.style, 'setProperty').mockImplementation(() => {
+      throw new Error('read-only style');
+    });
     const host = installFakeHost();
     const container = document.body.appendChild(document.createElement('div'));
-    const root = startPage(
-      container,
-      () => <p>hello</p>,
-      () => {
-        throw new Error('storage locked');
-      },
-    );
+    const root = startPage(container, () => <p>hello</p>);
+    write.mockRestore();
     await waitFor(() => expect(host.callsTo('app_ready')).toHaveLength(1));
     expect(container).toHaveTextContent('hello');
+    expect(error).toHaveBeenCalledWith('early theme failed', expect.any(Error));
     act(() => root.unmount());
     error.mockRestore();
-  });
-
-  it('calls app_ready from the error and rejection handlers of a page that never renders', async () => {
-    const host = installFakeHost();
-    const remove = installReadyGuards();
-    window.dispatchEvent(
-      new ErrorEvent('error', { error: new Error('module failed'), message: 'x' }),
-    );
-    window.dispatchEvent(new Event('unhandledrejection'));
-    await waitFor(() => expect(host.callsTo('app_ready')).toHaveLength(2));
-    remove();
-  });
-
-  it('ignores a failing app_ready', async () => {
-    const host = installFakeHost({
-      app_ready: () => {
-        throw new Error('gone');
-      },
-    });
-    const remove = installReadyGuards();
-    window.dispatchEvent(new Event('unhandledrejection'));
-    await waitFor(() => expect(host.callsTo('app_ready')).toHaveLength(1));
-    remove();
   });
 });

@@ -1,7 +1,7 @@
 import { useEffect } from 'react';
 import { useLang } from '../../core/i18n';
 import { onDragDrop, onDragEnter, onDragLeave, onDragOver, onOpenPaths } from '../../core/shell';
-import { useFlowServices } from '../../core/flow/services';
+import { useFlowServices } from '../../core/queue';
 import { useThemeSync } from '../../core/theme';
 import { useStore } from '../../core/store';
 import { useShortcuts } from '../shortcuts';

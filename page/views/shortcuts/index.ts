@@ -1,4 +1,11 @@
 export { useShortcuts } from './useShortcuts';
-export { handleKey, steppedRate, MIN_RATE, MAX_RATE } from './handleKey';
-export { SHORTCUT_HELP } from './helpTable';
-export type { ShortcutHelpRow } from './helpTable';
+export { handleKey } from './handleKey';
+export {
+  BINDINGS,
+  MAX_RATE,
+  MIN_RATE,
+  SHORTCUT_HELP,
+  shortcutLabel,
+  steppedRate,
+} from './bindings';
+export type { BindingId, ShortcutHelpRow } from './bindings';

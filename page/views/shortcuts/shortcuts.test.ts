@@ -2,21 +2,18 @@ import { render } from '@testing-library/react';
 import { createElement } from 'react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { useStore, type StoreState } from '../../core/store';
-import { SHORTCUT_HELP } from './helpTable';
+import { en } from '../../core/i18n/en';
+import { BINDINGS, SHORTCUT_HELP } from './bindings';
 import { handleKey } from './handleKey';
 import { useShortcuts } from './useShortcuts';
 
-// The engine faked at its interface: an element with a duration, and frame steps.
-const fake = vi.hoisted(() => ({
-  engine: {
-    el: null as { duration: number; currentTime: number } | null,
-    frameStep: (_dir: number) => {},
-  },
-}));
-vi.mock('../../core/engine', () => ({ engine: fake.engine }));
+// The engine faked at what the handler reads of it: the element's duration.
+const fake = vi.hoisted(() => ({ engine: { duration: NaN, currentTime: NaN } }));
+vi.mock('../../core/engine', () => ({ engine: fake.engine, mediaUrl: () => {} }));
 
 const ACTIONS = [
   'togglePlay',
+  'frameStep',
   'seek',
   'seekBy',
   'setVolume',
@@ -54,9 +51,8 @@ beforeEach(() => {
   spies.set = vi.fn((p) => real.set(p));
   spies.setSubDelay = vi.fn((ms: number) => real.setSubDelay(ms));
   useStore.setState({ ...(spies as unknown as Partial<StoreState>), screen: 'player', index: 0 });
-  frameStep = vi.fn();
-  fake.engine.el = { duration: 200, currentTime: 30 };
-  fake.engine.frameStep = frameStep;
+  frameStep = spies.frameStep;
+  Object.assign(fake.engine, { duration: 200, currentTime: 30 });
 });
 
 interface Press {
@@ -212,10 +208,10 @@ describe('keyboard handler on the player', () => {
   });
 
   it('seeks to 0 from Home, End and the digits when there is no element', () => {
-    fake.engine.el = null;
+    Object.assign(fake.engine, { duration: NaN, currentTime: NaN });
     press({ key: 'End' });
     press({ key: '7' });
-    fake.engine.el = { duration: NaN, currentTime: 0 };
+    Object.assign(fake.engine, { duration: NaN, currentTime: 0 });
     press({ key: 'End' });
     expect(spies.seek.mock.calls).toEqual([[0], [0], [0]]);
   });
@@ -321,10 +317,26 @@ describe('installation and help', () => {
     expect(spies.toggleMute).toHaveBeenCalledTimes(1);
   });
 
-  it('the help table lists twenty rows, each with a distinct description', () => {
+  it('the help table describes every shortcut text of the message table, in its order', () => {
+    const described = Object.keys(en).filter((k) => /^sc[A-Z]/.test(k));
+    expect(SHORTCUT_HELP.map((r) => r.text)).toEqual(described);
     expect(SHORTCUT_HELP).toHaveLength(20);
-    expect(new Set(SHORTCUT_HELP.map((r) => r.text)).size).toBe(20);
     expect(SHORTCUT_HELP[0]).toEqual({ keys: 'Space / K', text: 'scPlay' });
+    expect(SHORTCUT_HELP[5]).toEqual({ keys: 'F / F11', text: 'scFullscreen' });
+    expect(SHORTCUT_HELP[16]).toEqual({ keys: '0 – 9', text: 'scPercent' });
     expect(SHORTCUT_HELP[19]).toEqual({ keys: 'Esc', text: 'scExit' });
   });
+
+  it.each(BINDINGS.map((b) => [b.id, b] as const))(
+    'the key labelled for %s acts where it is bound',
+    (_id, b) => {
+      const screen = b.screen === 'any' ? 'player' : b.screen;
+      useStore.setState({ screen, prevScreen: 'home', fullscreen: true, showQueue: true });
+      for (const key of b.keys) {
+        expect(press({ key, shift: b.shift === true, ctrl: b.ctrl === true }).acted, key).toBe(
+          true,
+        );
+      }
+    },
+  );
 });

@@ -1,7 +1,7 @@
 // The per-video memory of the flow as pure functions over the stored maps, so
 // the store actions stay thin and the thresholds are tested without an element.
-import { PROGRESS_MAX, RECENTS_MAX } from '../store/defaults';
-import type { ProgressEntry, RecentEntry, VideoFile } from '../store/types';
+import { PROGRESS_MAX, RECENTS_MAX } from '../document/defaults';
+import type { ProgressEntry, RecentEntry, VideoFile } from '../document/types';
 
 /** Positions this close to either end are not worth resuming. */
 export const KEEP_MIN_POS = 3;

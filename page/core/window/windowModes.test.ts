@@ -5,9 +5,9 @@ import { engine } from '../engine/engine';
 import { FakeVideo } from '../engine/fakeVideo';
 import { pathKey } from '../paths';
 import { useStore } from '../store';
-import { resetWindowModes } from '../store/windowSlice';
-import { useFlowServices } from './services';
-import { videoFile } from '../store/fixtures';
+import { resetWindowModes } from './slice';
+import { useFlowServices } from '../queue/services';
+import { videoFile } from '../../test/fixtures';
 
 const S = () => useStore.getState();
 const file = (name: string) => videoFile(`/v/${name}`);

@@ -1,5 +1,5 @@
-import type { StoreState } from './slice';
-import type { Adjust, Settings, SubStyle } from './types';
+import type { Adjust } from '../playback/types';
+import type { Settings, SubStyle } from './types';
 
 export const DEFAULT_SEED_COLOR = '#2196F3';
 /** The seed colour of the first releases, replaced by the current default on load. */
@@ -50,42 +50,6 @@ export const DEFAULT_ADJUST: Readonly<Adjust> = Object.freeze({
   flipV: false,
   fit: 'contain',
 });
-
-type PerVideoField =
-  | 'position'
-  | 'duration'
-  | 'error'
-  | 'loading'
-  | 'buffering'
-  | 'videoSize'
-  | 'subTracks'
-  | 'subIndex'
-  | 'subCues'
-  | 'subDelay'
-  | 'loopA'
-  | 'loopB';
-
-/**
- * Fields set together whenever a video is selected or the player closes: the
- * subtitle delay and the A-B loop never carry over to another video, while
- * adjustments, boost, night mode and rate do.
- */
-export function perVideoReset(): Pick<StoreState, PerVideoField> {
-  return {
-    position: 0,
-    duration: 0,
-    error: null,
-    loading: true,
-    buffering: false,
-    videoSize: null,
-    subTracks: [],
-    subIndex: -1,
-    subCues: [],
-    subDelay: 0,
-    loopA: null,
-    loopB: null,
-  };
-}
 
 export const RECENTS_MAX = 40;
 export const PROGRESS_MAX = 400;

@@ -2,11 +2,11 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeHost, type FakeHost } from '../../test/fakeHost';
 import { t } from '../i18n';
 import { useStore } from '../store';
-import { engine } from './engine';
-import { FakeVideo } from './fakeVideo';
-import { clearMediaUrls } from './mediaUrl';
+import { engine } from '../engine/engine';
+import { FakeVideo } from '../engine/fakeVideo';
+import { clearMediaUrls } from '../engine/mediaUrl';
 import { wireVideo } from './wiring';
-import { videoFile } from '../store/fixtures';
+import { videoFile } from '../../test/fixtures';
 
 const S = () => useStore.getState();
 const flush = async () => {
@@ -391,7 +391,7 @@ describe('element events', () => {
     video.loadMetadata(60);
     video.advanceTo(33);
     unwire();
-    expect(engine.el).toBeNull();
+    expect(engine.attached).toBe(false);
     expect(S().progress['\\v\\a.mp4']).toMatchObject({ pos: 33 });
   });
 });

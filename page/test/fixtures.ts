@@ -1,5 +1,5 @@
 // Library entries for tests: name and folder follow from the path, as a scan reports them.
-import type { VideoFile } from './types';
+import type { VideoFile } from '../core/document/types';
 
 export function videoFile(path: string, size = 1): VideoFile {
   const cut = path.lastIndexOf('/');

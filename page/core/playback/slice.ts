@@ -1,41 +1,11 @@
 import { engine } from '../engine/engine';
-import { screenshotFileName } from '../flow/text';
+import { screenshotFileName } from '../queue/text';
 import { t } from '../i18n';
 import { revealInExplorer, saveScreenshot } from '../shell';
-import { DEFAULT_ADJUST } from './defaults';
-import type { Slice } from './slice';
-import type { Adjust } from './types';
-
-/**
- * Fields that mirror the video element, and the requests views send to the
- * playback engine. The element's events keep the mirrored fields current.
- */
-export interface PlaybackSlice {
-  playing: boolean;
-  position: number;
-  duration: number;
-  rate: number;
-  loading: boolean;
-  /** Localised playback error message. */
-  error: string | null;
-  buffering: boolean;
-  videoSize: { w: number; h: number } | null;
-  boost: number;
-  night: boolean;
-  adjust: Adjust;
-
-  togglePlay: () => void;
-  seek: (seconds: number) => void;
-  seekBy: (seconds: number) => void;
-  setVolume: (volume: number) => void;
-  toggleMute: () => void;
-  setRate: (rate: number) => void;
-  setFx: (boost: number, night: boolean) => void;
-  screenshot: () => Promise<void>;
-  copyFrame: () => Promise<void>;
-  setAdjust: (partial: Partial<Adjust>) => void;
-  resetAdjust: () => void;
-}
+import { DEFAULT_ADJUST } from '../document/defaults';
+import { currentItem } from '../queue/select';
+import type { Slice } from '../store/slice';
+import type { PlaybackSlice } from './types';
 
 function base64Bytes(b64: string): Uint8Array<ArrayBuffer> {
   const bin = atob(b64);
@@ -58,6 +28,7 @@ export const createPlaybackSlice: Slice<PlaybackSlice> = (set, get) => ({
   adjust: { ...DEFAULT_ADJUST },
 
   togglePlay: () => engine.toggle(),
+  frameStep: (direction) => engine.frameStep(direction),
 
   seek: (seconds) => {
     const target = engine.seek(seconds);
@@ -98,13 +69,13 @@ export const createPlaybackSlice: Slice<PlaybackSlice> = (set, get) => ({
 
   screenshot: async () => {
     const s = get();
-    const item = s.index >= 0 ? s.queue[s.index] : undefined;
+    const item = currentItem(s);
     const png = engine.screenshot();
     if (!png || !item) {
       s.showToast(t('screenshotFailed'));
       return;
     }
-    const time = engine.el?.currentTime ?? s.position;
+    const time = engine.attached ? engine.currentTime : s.position;
     const name = screenshotFileName(item.name, time, new Date());
     try {
       const saved = await saveScreenshot(png, name);

@@ -1,77 +1,28 @@
 import { engine } from '../engine/engine';
-import {
-  recordProgress,
-  toggleBookmarkAt,
-  withRecentDuration,
-  withRecentOpened,
-} from '../flow/history';
-import { shuffledCopy, sortByFolderThenName, sortByName } from '../flow/order';
-import { VIDEO_EXTENSIONS, clockText } from '../flow/text';
+import { recordProgress, toggleBookmarkAt, withRecentDuration, withRecentOpened } from './history';
+import { shuffledCopy, sortByFolderThenName, sortByName } from './order';
+import { VIDEO_EXTENSIONS, clockText } from './text';
 import { t } from '../i18n';
 import { pathKey } from '../paths';
 import { isDir, listSiblings, scanVideos, setWindowTitle, showOpenDialog } from '../shell';
 import { isSubtitlePath } from '../subtitles';
-import { perVideoReset } from './defaults';
-import type { Slice, StoreState } from './slice';
-import type { Repeat, VideoFile } from './types';
+import { perVideoReset } from '../store/perVideo';
+import { currentItem } from './select';
+import type { Slice, StoreState } from '../store/slice';
+import type { VideoFile } from '../document/types';
+import type { FlowSlice, Repeat } from './types';
 
 /** "Previous" restarts the current video once it has played this long. */
 export const PREV_RESTART_AFTER = 3;
 /** The loop's B point must lie this far after A. */
 export const LOOP_MIN_SPAN = 0.5;
 
-/** The queue, resume positions, bookmarks, the A-B loop and the sleep timer. */
-export interface FlowSlice {
-  queue: VideoFile[];
-  /** Position of the current video in `queue`, -1 for none. */
-  index: number;
-  /**
-   * Counts the entries started. The player reloads its source when this
-   * changes, so an entry started again (repeat-all on a one-entry queue, the
-   * same file twice in a row) plays again although its path did not change.
-   */
-  playToken: number;
-  shuffle: boolean;
-  repeat: Repeat;
-  loopA: number | null;
-  loopB: number | null;
-  /** Epoch milliseconds at which the sleep timer stops playback. */
-  sleepAt: number | null;
-  sleepEndOfVideo: boolean;
-
-  openFiles: () => Promise<void>;
-  openFolder: () => Promise<void>;
-  openPaths: (paths: string[]) => Promise<void>;
-  playFiles: (files: VideoFile[], index: number) => void;
-  playIndex: (index: number) => void;
-  next: (fromEnd?: boolean) => void;
-  prev: () => void;
-  /** The element reported the end of the video. */
-  videoEnded: () => void;
-  closeVideo: () => void;
-  removeFromQueue: (index: number) => void;
-  moveInQueue: (from: number, to: number) => void;
-  clearQueue: () => void;
-  toggleShuffle: () => void;
-  cycleRepeat: () => void;
-  saveProgress: () => void;
-  toggleBookmark: () => void;
-  clearBookmarks: () => void;
-  cycleLoop: () => void;
-  setSleep: (value: number | 'video' | null) => void;
-  /** Stops playback once the sleep time has come; run every second by the app root. */
-  checkSleep: (now?: number) => void;
-}
-
 const REPEAT_ORDER: readonly Repeat[] = ['off', 'all', 'one'];
-
-const currentOf = (s: StoreState): VideoFile | undefined =>
-  s.index >= 0 ? s.queue[s.index] : undefined;
 
 /** The element's time, or the store's mirror of it while no element is attached. */
 const currentTime = (s: StoreState): number => {
-  const t = engine.el?.currentTime;
-  return typeof t === 'number' && Number.isFinite(t) ? t : s.position;
+  const t = engine.currentTime;
+  return Number.isFinite(t) ? t : s.position;
 };
 
 function stringList(value: unknown): string[] {
@@ -281,7 +232,7 @@ export const createFlowSlice: Slice<FlowSlice> = (set, get) => ({
   },
 
   clearQueue: () => {
-    const current = currentOf(get());
+    const current = currentItem(get());
     if (current) set({ queue: [current], index: 0 });
   },
 
@@ -294,15 +245,14 @@ export const createFlowSlice: Slice<FlowSlice> = (set, get) => ({
 
   saveProgress: () => {
     const s = get();
-    const entry = currentOf(s);
-    const el = engine.el;
+    const entry = currentItem(s);
     // Only a position the element reports for this very file is recorded; during
     // a switch the element still holds the previous one.
-    if (!entry || !el || engine.loadedPath !== entry.path) return;
-    const d = el.duration;
+    if (!entry || !engine.attached || engine.loadedPath !== entry.path) return;
+    const d = engine.duration;
     if (!Number.isFinite(d) || d <= 0) return;
     const key = pathKey(entry.path);
-    const progress = recordProgress(s.progress, key, el.currentTime, d, Date.now());
+    const progress = recordProgress(s.progress, key, engine.currentTime, d, Date.now());
     const recents = withRecentDuration(s.recents, key, d, pathKey);
     if (progress !== s.progress || recents !== s.recents) {
       set({
@@ -314,7 +264,7 @@ export const createFlowSlice: Slice<FlowSlice> = (set, get) => ({
 
   toggleBookmark: () => {
     const s = get();
-    const entry = currentOf(s);
+    const entry = currentItem(s);
     if (!entry) return;
     const key = pathKey(entry.path);
     const at = Math.floor(currentTime(s));
@@ -331,7 +281,7 @@ export const createFlowSlice: Slice<FlowSlice> = (set, get) => ({
 
   clearBookmarks: () => {
     const s = get();
-    const entry = currentOf(s);
+    const entry = currentItem(s);
     if (!entry) return;
     const bookmarks = { ...s.bookmarks };
     delete bookmarks[pathKey(entry.path)];

@@ -7,6 +7,7 @@ import { engine } from '../engine/engine';
 import { closeWindow, onCloseRequested } from '../shell';
 import { saveDocument, useStore } from '../store';
 import type { VideoFile } from '../store';
+import { currentItem } from './select';
 
 export const SLEEP_CHECK_MS = 1000;
 /** Seek step of the system's seek-forward and seek-backward controls. */
@@ -133,7 +134,7 @@ export function useFlowServices(): void {
   const alwaysOnTop = useStore((s) => s.settings.alwaysOnTop);
   const mini = useStore((s) => s.mini);
   const playing = useStore((s) => s.playing);
-  const current = useStore((s) => (s.index >= 0 ? (s.queue[s.index] ?? null) : null));
+  const current = useStore(currentItem);
 
   useEffect(() => {
     const id = setInterval(() => get().checkSleep(), SLEEP_CHECK_MS);

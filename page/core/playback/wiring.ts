@@ -1,16 +1,18 @@
-// Connects the player's one video element to the engine and the store: source
-// loading, resume, the mirrored fields, errors, buffering, the end of a video,
+// Connects the player's one video element to the engine and the store. Three
+// parts share only the element and the path of the source it holds: loading
+// the entry the store selects, mirroring the element's events into the store,
 // and the per-frame loop that records progress and keeps the A-B loop.
 import { useCallback, useRef, useState } from 'react';
-import { resumePosition } from '../flow/history';
-import { clockText } from '../flow/text';
+import { engine } from '../engine/engine';
+import { mediaErrorKey } from '../engine/errors';
+import { mediaUrl } from '../engine/mediaUrl';
 import { t } from '../i18n';
 import { pathKey } from '../paths';
+import { resumePosition } from '../queue/history';
+import { currentItem } from '../queue/select';
+import { clockText } from '../queue/text';
 import { setWindowTitle } from '../shell';
-import { useStore, type StoreState } from '../store';
-import { engine } from './engine';
-import { mediaErrorKey } from './errors';
-import { mediaUrl } from './mediaUrl';
+import { useStore } from '../store';
 
 /** A seek shows the spinner only when it takes longer than this. */
 export const BUFFERING_DELAY_MS = 250;
@@ -27,73 +29,74 @@ export interface WireOptions {
   now?: () => number;
 }
 
-const currentItem = (s: StoreState) => (s.index >= 0 ? (s.queue[s.index] ?? null) : null);
+const get = useStore.getState;
+const update = useStore.setState;
 
-/**
- * Wires a video element for as long as the player shows it; returns the
- * function that undoes everything. The element must not be wired twice at once.
- */
-export function wireVideo(el: HTMLVideoElement, options: WireOptions = {}): () => void {
-  const store = useStore;
-  const get = store.getState;
-  const show = (shown: boolean) => options.onShown?.(shown);
-  let disposed = false;
+/** What the source loader knows and the event mirror asks about. */
+interface SourceState {
+  /** Path whose address was last given to the element; null while one is looked up. */
+  readonly path: string | null;
+  /** The entry start (play token and path) that source belongs to; "" once stopped. */
+  readonly key: string;
+}
 
-  // Canvas capture and the audio graph read the media server's answers, which
-  // needs a CORS request; set before any source.
-  el.crossOrigin = 'anonymous';
-  el.playsInline = true;
-  el.preload = 'auto';
-
-  engine.attach(el);
-  engine.setVolume(get().settings.volume, get().settings.muted);
-  // The store keeps boost and night mode across player visits; a new element
-  // gets them back (neutral values build no graph).
-  engine.setFx(get().boost, get().night);
-
-  // --- source ---------------------------------------------------------------
-  /** Path whose address was last given to the element. */
-  let srcPath: string | null = null;
+/** Gives the element the store's current entry, now and whenever the selection changes. */
+function loadSources(show: (shown: boolean) => void): { source: SourceState; stop: () => void } {
+  const source = { path: null as string | null, key: '' };
   let loadKey = '';
+  let stopped = false;
 
-  const loadSource = () => {
+  const load = () => {
     const s = get();
     const item = currentItem(s);
     const key = item ? `${s.playToken}\n${item.path}` : '';
     if (key === loadKey) return;
     loadKey = key;
-    srcPath = null;
+    source.path = null;
     engine.sourceChanged();
     show(false);
-    const unload = () => {
-      if (el.getAttribute('src') !== null) {
-        el.removeAttribute('src');
-        el.load();
-      }
-    };
     if (!item) {
-      unload();
+      engine.setSource(null);
       return;
     }
     setWindowTitle(item.name).catch(() => {});
     void mediaUrl(item.path).then((url) => {
       // A later entry may have started while the address was looked up.
-      if (disposed || loadKey !== key) return;
-      engine.sourceChanged();
+      if (stopped || loadKey !== key) return;
       if (url === null) {
         // Nothing can play it; the previous video must not go on behind the error.
-        unload();
-        store.setState({ error: t('errNetwork'), loading: false, playing: false });
+        engine.setSource(null);
+        update({ error: t('errNetwork'), loading: false, playing: false });
         return;
       }
-      srcPath = item.path;
-      el.src = url;
-      el.load();
+      source.path = item.path;
+      source.key = key;
+      engine.setSource(url);
       engine.setRate(get().rate);
     });
   };
 
-  // --- element events -------------------------------------------------------
+  const unsubscribe = useStore.subscribe((s, prev) => {
+    if (s.playToken !== prev.playToken || s.index !== prev.index || s.queue !== prev.queue) load();
+  });
+  load();
+  return {
+    source,
+    stop: () => {
+      stopped = true;
+      source.key = '';
+      unsubscribe();
+    },
+  };
+}
+
+/** Mirrors the element's events into the store; returns the function that stops it. */
+function mirrorEvents(
+  el: HTMLVideoElement,
+  source: SourceState,
+  show: (shown: boolean) => void,
+  onTime: () => void,
+): () => void {
   let seekingTimer: ReturnType<typeof setTimeout> | undefined;
   const clearSeekingTimer = () => {
     if (seekingTimer !== undefined) clearTimeout(seekingTimer);
@@ -102,32 +105,32 @@ export function wireVideo(el: HTMLVideoElement, options: WireOptions = {}): () =
 
   // Between a switch and the new source, the element still plays the old one;
   // its time, errors and end must not be taken for the new entry's.
-  const holdsCurrent = () => srcPath !== null && srcPath === currentItem(get())?.path;
+  const holdsCurrent = () => source.path !== null && source.path === currentItem(get())?.path;
 
   const handlers: Record<string, () => void> = {
     loadedmetadata: () => {
       const s = get();
       const item = currentItem(s);
       // Metadata of a source the element is about to give up.
-      if (!item || item.path !== srcPath) return;
+      if (!item || item.path !== source.path) return;
       engine.loadedPath = item.path;
       show(true);
       const duration = Number.isFinite(el.duration) ? el.duration : 0;
-      store.setState({
+      update({
         duration,
         videoSize: { w: el.videoWidth, h: el.videoHeight },
         loading: false,
       });
-      el.playbackRate = s.rate;
+      engine.setRate(s.rate);
       const pos = s.settings.resume
         ? resumePosition(s.progress[pathKey(item.path)], duration)
         : null;
       if (pos !== null) {
-        el.currentTime = pos;
+        engine.seek(pos);
         // The toast outlives a switch to another video; starting over is for this one only.
-        const shownFor = `${s.playToken}\n${item.path}`;
+        const shownFor = source.key;
         const startOver = () => {
-          if (loadKey === shownFor && !disposed) get().seek(0);
+          if (source.key === shownFor) get().seek(0);
         };
         s.showToast(t('resumedAt', { time: clockText(pos) }), t('startOver'), startOver);
       }
@@ -135,52 +138,61 @@ export function wireVideo(el: HTMLVideoElement, options: WireOptions = {}): () =
     },
     error: () => {
       if (!el.getAttribute('src') || !holdsCurrent()) return;
-      store.setState({
-        error: t(mediaErrorKey(el.error?.code)),
-        loading: false,
-        playing: false,
-      });
+      update({ error: t(mediaErrorKey(el.error?.code)), loading: false, playing: false });
     },
     play: () => {
-      store.setState({ playing: true });
+      update({ playing: true });
       engine.probeFps();
     },
     pause: () => {
-      store.setState({ playing: false });
+      update({ playing: false });
       get().saveProgress();
     },
     timeupdate: () => {
       if (!holdsCurrent()) return;
-      store.setState({ position: el.currentTime });
+      update({ position: el.currentTime });
       // A hidden window runs no animation frames, but time updates still come.
-      tick(now());
+      onTime();
     },
     durationchange: () => {
-      if (holdsCurrent() && Number.isFinite(el.duration)) store.setState({ duration: el.duration });
+      if (holdsCurrent() && Number.isFinite(el.duration)) update({ duration: el.duration });
     },
     seeking: () => {
       clearSeekingTimer();
       seekingTimer = setTimeout(() => {
         seekingTimer = undefined;
-        if (el.seeking) store.setState({ buffering: true });
+        if (el.seeking) update({ buffering: true });
       }, BUFFERING_DELAY_MS);
     },
     seeked: () => {
       clearSeekingTimer();
       engine.onSeeked();
-      if (!el.seeking) store.setState({ buffering: false, position: el.currentTime });
+      if (!el.seeking) update({ buffering: false, position: el.currentTime });
     },
-    waiting: () => store.setState({ buffering: true }),
-    playing: () => store.setState({ buffering: false, loading: false }),
-    canplay: () => store.setState({ buffering: false }),
+    waiting: () => update({ buffering: true }),
+    playing: () => update({ buffering: false, loading: false }),
+    canplay: () => update({ buffering: false }),
     ended: () => {
       // An end reported while the next source loads is the previous video's.
-      if (holdsCurrent() && engine.loadedPath === srcPath) get().videoEnded();
+      if (holdsCurrent() && engine.loadedPath === source.path) get().videoEnded();
     },
   };
   for (const [type, handler] of Object.entries(handlers)) el.addEventListener(type, handler);
+  return () => {
+    clearSeekingTimer();
+    for (const [type, handler] of Object.entries(handlers)) el.removeEventListener(type, handler);
+  };
+}
 
-  // --- per-frame loop -------------------------------------------------------
+/**
+ * Records progress every few seconds of play and keeps the A-B loop, on every
+ * animation frame and on every `tick` (time updates, which a hidden window still
+ * gets when it runs no frames).
+ */
+function runFrameLoop(
+  el: HTMLVideoElement,
+  options: WireOptions,
+): { tick: () => void; stop: () => void } {
   const hasFrames = typeof requestAnimationFrame === 'function';
   const requestFrame =
     options.requestFrame ??
@@ -190,40 +202,57 @@ export function wireVideo(el: HTMLVideoElement, options: WireOptions = {}): () =
   const now = options.now ?? (() => performance.now());
   let lastSave: number | null = null;
   let frame = 0;
-  /** The 5 s progress save and the A-B loop, from whichever clock ticks: frames or time updates. */
-  const tick = (at: number) => {
-    if (disposed || el.paused) return;
+  let stopped = false;
+  // Page time between saves comes from the frames' own timestamps, which share
+  // the clock of performance.now().
+  const step = (at: number) => {
+    if (stopped || el.paused) return;
     if (lastSave === null) lastSave = at;
     else if (at - lastSave >= PROGRESS_EVERY_MS) {
       lastSave = at;
       get().saveProgress();
     }
     const { loopA, loopB } = get();
-    if (loopA !== null && loopB !== null && el.currentTime >= loopB) el.currentTime = loopA;
+    if (loopA !== null && loopB !== null && el.currentTime >= loopB) engine.seek(loopA);
   };
   const onFrame = (at: number) => {
-    if (disposed) return;
-    tick(at);
+    if (stopped) return;
+    step(at);
     frame = requestFrame?.(onFrame) ?? 0;
   };
   frame = requestFrame?.(onFrame) ?? 0;
+  return {
+    tick: () => step(now()),
+    stop: () => {
+      stopped = true;
+      cancelFrame(frame);
+    },
+  };
+}
 
-  const unsubscribe = store.subscribe((s, prev) => {
-    if (s.playToken !== prev.playToken || s.index !== prev.index || s.queue !== prev.queue) {
-      loadSource();
-    }
-  });
-  loadSource();
+/**
+ * Wires a video element for as long as the player shows it; returns the
+ * function that undoes everything. The element must not be wired twice at once.
+ */
+export function wireVideo(el: HTMLVideoElement, options: WireOptions = {}): () => void {
+  const show = (shown: boolean) => options.onShown?.(shown);
+  engine.attach(el);
+  engine.setVolume(get().settings.volume, get().settings.muted);
+  // The store keeps boost and night mode across player visits; a new element
+  // gets them back (neutral values build no graph).
+  engine.setFx(get().boost, get().night);
+
+  const loader = loadSources(show);
+  const loop = runFrameLoop(el, options);
+  const stopEvents = mirrorEvents(el, loader.source, show, loop.tick);
 
   return () => {
     // Leaving the player (for settings, say) keeps the place for coming back.
-    if (engine.el === el) get().saveProgress();
-    disposed = true;
-    unsubscribe();
-    clearSeekingTimer();
-    cancelFrame(frame);
-    for (const [type, handler] of Object.entries(handlers)) el.removeEventListener(type, handler);
-    if (engine.el === el) engine.attach(null);
+    if (engine.holds(el)) get().saveProgress();
+    loader.stop();
+    stopEvents();
+    loop.stop();
+    if (engine.holds(el)) engine.attach(null);
   };
 }
 

@@ -2,6 +2,7 @@ import { applyLanguage, t } from '../i18n';
 import { pathKey } from '../paths';
 import { findRemoved, isFullscreen, loadState, setStartMode } from '../shell';
 import { DEFAULT_SEED_COLOR, LEGACY_SEED_COLOR, defaultSettings } from './defaults';
+import { documentChanged, scheduleSave, setDocumentWritable } from './persistence';
 import {
   cleanBookmarks,
   cleanProgress,
@@ -12,32 +13,9 @@ import {
   isRecord,
   listOf,
   mapOf,
-} from './documentShape';
-import { documentChanged, scheduleSave, setDocumentWritable } from './persistence';
-import type { Slice, StoreState } from './slice';
-import type { ProgressEntry, RecentEntry, Settings, ThumbEntry, VideoFile } from './types';
-
-/** The persisted part of the state, plus the start-up load that fills it. */
-export interface DocumentSlice {
-  /** True once the start-up load has finished. */
-  ready: boolean;
-  settings: Settings;
-  /** Newest first. */
-  recents: RecentEntry[];
-  /** Resume positions by path key. */
-  progress: Record<string, ProgressEntry>;
-  /** Whole seconds, ascending, by path key. */
-  bookmarks: Record<string, number[]>;
-  library: VideoFile[];
-  thumbs: Record<string, ThumbEntry>;
-
-  init: () => Promise<void>;
-  updateSettings: (partial: Partial<Settings>) => void;
-  removeRecent: (path: string) => void;
-  clearHistory: () => void;
-  /** Saves the document shortly; for changes the store subscription does not watch. */
-  scheduleSave: () => void;
-}
+} from './shape';
+import type { Slice, StoreState } from '../store/slice';
+import type { DocumentSlice } from './types';
 
 type Loaded = Pick<
   StoreState,

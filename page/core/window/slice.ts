@@ -9,7 +9,8 @@ import {
   windowInfo,
   type WindowInfo,
 } from '../shell';
-import type { Slice } from './slice';
+import type { Slice } from '../store/slice';
+import type { WindowSlice } from './types';
 
 /** Tracking comes back this long after the last mode was left, so the host never records their geometry. */
 export const TRACKING_DELAY_MS = 700;
@@ -17,17 +18,6 @@ export const MINI_SIZE = { width: 480, height: 270 } as const;
 export const MINI_MIN_SIZE = { width: 320, height: 180 } as const;
 export const NORMAL_SIZE = { width: 1280, height: 780 } as const;
 export const NORMAL_MIN_SIZE = { width: 800, height: 500 } as const;
-
-export interface WindowSlice {
-  fullscreen: boolean;
-  /** Always-on-top mini player mode. */
-  mini: boolean;
-
-  toggleFullscreen: (force?: boolean) => Promise<void>;
-  toggleMini: () => Promise<void>;
-  /** Keeps the window above others as the setting says, outside the mini player. */
-  applyAlwaysOnTop: () => Promise<void>;
-}
 
 interface Geometry {
   width: number;

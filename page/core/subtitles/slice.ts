@@ -8,37 +8,14 @@ import {
   parseSubtitles,
   preferredTrack,
   trackLabel,
-} from '../subtitles';
-import type { Slice, StoreState } from './slice';
-import type { Cue, SubtitleTrack, VideoFile } from './types';
+} from './';
+import { currentItem } from '../queue/select';
+import type { Slice, StoreState } from '../store/slice';
+import type { Cue, SubtitleSlice, SubtitleTrack } from './types';
 
 export const SUB_DELAY_LIMIT_MS = 30000;
 
-export interface SubtitleSlice {
-  subTracks: SubtitleTrack[];
-  /** Position of the selected track in `subTracks`, -1 when subtitles are off. */
-  subIndex: number;
-  /** Cues of the selected track, sorted by start. */
-  subCues: Cue[];
-  /** Milliseconds, clamped to ±30 s. */
-  subDelay: number;
-
-  /**
-   * Finds the subtitle files next to a queue entry that has just started and,
-   * with automatic subtitles on, selects one. Started by `playIndex` after the
-   * per-video reset and not awaited; an answer for an entry that is no longer
-   * current is dropped.
-   */
-  discoverSubs: (video: VideoFile) => Promise<void>;
-  selectSub: (index: number) => Promise<void>;
-  cycleSub: () => void;
-  toggleSub: () => void;
-  loadSubFile: (path?: string) => Promise<void>;
-  setSubDelay: (ms: number) => void;
-}
-
-const currentPath = (s: StoreState): string | undefined =>
-  s.index >= 0 ? s.queue[s.index]?.path : undefined;
+const currentPath = (s: StoreState): string | undefined => currentItem(s)?.path;
 
 // Every discovery and every selection takes a number; an answer arriving for
 // anything but the latest one is dropped. Without this, pressing C twice while

@@ -1,6 +1,6 @@
 import { saveState } from '../shell';
 import { SAVE_DELAY_MS } from './defaults';
-import type { StoreGet, StoreState } from './slice';
+import type { StoreGet, StoreState } from '../store/slice';
 
 /** The store fields that make up the persisted document, after `v`, in file order. */
 export const DOCUMENT_KEYS = [

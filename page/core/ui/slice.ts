@@ -1,27 +1,6 @@
-import { TOAST_ACTION_MS, TOAST_MS } from './defaults';
-import type { Slice, StoreState } from './slice';
-import type { Dialog, HomeTab, Menu, MenuItem, Screen, Toast } from './types';
-
-export interface UiSlice {
-  screen: Screen;
-  /** Where settings returns to; never "settings" itself. */
-  prevScreen: Screen;
-  /** null lets the home screen choose its tab. */
-  homeTab: HomeTab | null;
-  dragOver: boolean;
-  showQueue: boolean;
-  toast: Toast | null;
-  dialog: Dialog | null;
-  menu: Menu | null;
-
-  /** Merges view-only flags (or any fields) into the state. */
-  set: (partial: Partial<StoreState> | ((s: StoreState) => Partial<StoreState>)) => void;
-  go: (screen: Screen) => void;
-  showToast: (text: string, actionLabel?: string, action?: () => void) => void;
-  openDialog: (dialog: Dialog | null) => void;
-  openMenu: (x: number, y: number, items: MenuItem[]) => void;
-  closeMenu: () => void;
-}
+import { TOAST_ACTION_MS, TOAST_MS } from '../document/defaults';
+import type { Slice } from '../store/slice';
+import type { Toast, UiSlice } from './types';
 
 // Ids are creation times, kept strictly increasing so that two toasts shown
 // within the same millisecond cannot share an id (and so a timer).
@@ -40,8 +19,6 @@ export const createUiSlice: Slice<UiSlice> = (set, get) => ({
   toast: null,
   dialog: null,
   menu: null,
-
-  set: (partial) => set(partial),
 
   go: (screen) => {
     const leaving = get().screen;

@@ -27,66 +27,6 @@ export interface ThumbEntry {
   sig: string;
 }
 
-export interface SubtitleTrack {
-  id: string;
-  label: string;
-  path: string;
-}
-
-export interface Cue {
-  start: number;
-  end: number;
-  text: string;
-}
-
-export interface Toast {
-  id: number;
-  text: string;
-  actionLabel?: string;
-  action?: () => void;
-}
-
-export interface MenuDivider {
-  divider: true;
-}
-
-export interface MenuEntry {
-  divider?: false;
-  label: string;
-  icon?: string;
-  checked?: boolean;
-  shortcut?: string;
-  danger?: boolean;
-  disabled?: boolean;
-  children?: MenuItem[];
-  onClick?: () => void;
-}
-
-export type MenuItem = MenuDivider | MenuEntry;
-
-export interface Menu {
-  x: number;
-  y: number;
-  items: MenuItem[];
-}
-
-export type SimpleDialogType = 'info' | 'adjust' | 'audio' | 'subs' | 'sleep' | 'shortcuts';
-
-export type Dialog =
-  | { type: SimpleDialogType }
-  | {
-      type: 'confirm';
-      title: string;
-      text: string;
-      confirmLabel?: string;
-      danger?: boolean;
-      onConfirm: () => void;
-    };
-
-export type Screen = 'home' | 'player' | 'settings';
-export type HomeTab = 'home' | 'library';
-export type Repeat = 'off' | 'all' | 'one';
-
 export interface SubStyle {
   size: number;
   color: string;
@@ -119,16 +59,24 @@ export interface Settings {
   [unknownKey: string]: unknown;
 }
 
-export interface Adjust {
-  brightness: number;
-  contrast: number;
-  saturation: number;
-  hue: number;
-  zoom: number;
-  panX: number;
-  panY: number;
-  rotate: number;
-  flipH: boolean;
-  flipV: boolean;
-  fit: 'contain' | 'cover' | 'fill';
+/** The persisted part of the state, plus the start-up load that fills it. */
+export interface DocumentSlice {
+  /** True once the start-up load has finished. */
+  ready: boolean;
+  settings: Settings;
+  /** Newest first. */
+  recents: RecentEntry[];
+  /** Resume positions by path key. */
+  progress: Record<string, ProgressEntry>;
+  /** Whole seconds, ascending, by path key. */
+  bookmarks: Record<string, number[]>;
+  library: VideoFile[];
+  thumbs: Record<string, ThumbEntry>;
+
+  init: () => Promise<void>;
+  updateSettings: (partial: Partial<Settings>) => void;
+  removeRecent: (path: string) => void;
+  clearHistory: () => void;
+  /** Saves the document shortly; for changes the store subscription does not watch. */
+  scheduleSave: () => void;
 }

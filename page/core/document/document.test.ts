@@ -1,10 +1,16 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { currentLanguage } from '../i18n';
 import { installFakeHost, type FakeHost } from '../../test/fakeHost';
-import { defaultSettings, saveDocument, serializeDocument, useStore } from './index';
-import type { StoreState } from './slice';
+import {
+  DOCUMENT_KEYS,
+  defaultSettings,
+  saveDocument,
+  serializeDocument,
+  useStore,
+} from '../store/index';
+import type { StoreState } from '../store/slice';
 import type { RecentEntry } from './types';
-import { videoFile } from './fixtures';
+import { videoFile } from '../../test/fixtures';
 
 const S = () => useStore.getState();
 
@@ -276,15 +282,7 @@ describe('automatic saving', () => {
     await vi.advanceTimersByTimeAsync(1);
     expect(saves()).toHaveLength(1);
     const [doc] = saves();
-    expect(Object.keys(doc)).toEqual([
-      'v',
-      'settings',
-      'recents',
-      'progress',
-      'bookmarks',
-      'library',
-      'thumbs',
-    ]);
+    expect(Object.keys(doc)).toEqual(['v', ...DOCUMENT_KEYS]);
     expect(doc.v).toBe(2);
     expect(doc.settings.volume).toBe(1);
     expect(doc.settings.mystery).toEqual({ keep: true });

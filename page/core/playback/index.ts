@@ -1,0 +1,4 @@
+export { BUFFERING_DELAY_MS, PROGRESS_EVERY_MS, usePlayerVideo, wireVideo } from './wiring';
+export type { WireOptions } from './wiring';
+export { previewUrl, readout } from './readout';
+export type { PlayerReadout } from '../engine';

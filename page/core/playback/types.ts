@@ -1,0 +1,46 @@
+export interface Adjust {
+  brightness: number;
+  contrast: number;
+  saturation: number;
+  hue: number;
+  zoom: number;
+  panX: number;
+  panY: number;
+  rotate: number;
+  flipH: boolean;
+  flipV: boolean;
+  fit: 'contain' | 'cover' | 'fill';
+}
+
+/**
+ * Fields that mirror the video element, and the requests views send to the
+ * playback engine. The element's events keep the mirrored fields current.
+ */
+export interface PlaybackSlice {
+  playing: boolean;
+  position: number;
+  duration: number;
+  rate: number;
+  loading: boolean;
+  /** Localised playback error message. */
+  error: string | null;
+  buffering: boolean;
+  videoSize: { w: number; h: number } | null;
+  boost: number;
+  night: boolean;
+  adjust: Adjust;
+
+  togglePlay: () => void;
+  /** Pauses and moves one frame of the measured rate. */
+  frameStep: (direction: 1 | -1) => void;
+  seek: (seconds: number) => void;
+  seekBy: (seconds: number) => void;
+  setVolume: (volume: number) => void;
+  toggleMute: () => void;
+  setRate: (rate: number) => void;
+  setFx: (boost: number, night: boolean) => void;
+  screenshot: () => Promise<void>;
+  copyFrame: () => Promise<void>;
+  setAdjust: (partial: Partial<Adjust>) => void;
+  resetAdjust: () => void;
+}

@@ -1,0 +1,46 @@
+import type { VideoFile } from '../document/types';
+
+export type Repeat = 'off' | 'all' | 'one';
+
+/** The queue, resume positions, bookmarks, the A-B loop and the sleep timer. */
+export interface FlowSlice {
+  queue: VideoFile[];
+  /** Position of the current video in `queue`, -1 for none. */
+  index: number;
+  /**
+   * Counts the entries started. The player reloads its source when this
+   * changes, so an entry started again (repeat-all on a one-entry queue, the
+   * same file twice in a row) plays again although its path did not change.
+   */
+  playToken: number;
+  shuffle: boolean;
+  repeat: Repeat;
+  loopA: number | null;
+  loopB: number | null;
+  /** Epoch milliseconds at which the sleep timer stops playback. */
+  sleepAt: number | null;
+  sleepEndOfVideo: boolean;
+
+  openFiles: () => Promise<void>;
+  openFolder: () => Promise<void>;
+  openPaths: (paths: string[]) => Promise<void>;
+  playFiles: (files: VideoFile[], index: number) => void;
+  playIndex: (index: number) => void;
+  next: (fromEnd?: boolean) => void;
+  prev: () => void;
+  /** The element reported the end of the video. */
+  videoEnded: () => void;
+  closeVideo: () => void;
+  removeFromQueue: (index: number) => void;
+  moveInQueue: (from: number, to: number) => void;
+  clearQueue: () => void;
+  toggleShuffle: () => void;
+  cycleRepeat: () => void;
+  saveProgress: () => void;
+  toggleBookmark: () => void;
+  clearBookmarks: () => void;
+  cycleLoop: () => void;
+  setSleep: (value: number | 'video' | null) => void;
+  /** Stops playback once the sleep time has come; run every second by the app root. */
+  checkSleep: (now?: number) => void;
+}

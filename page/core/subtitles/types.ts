@@ -1,0 +1,36 @@
+import type { VideoFile } from '../document/types';
+
+export interface SubtitleTrack {
+  id: string;
+  label: string;
+  path: string;
+}
+
+export interface Cue {
+  start: number;
+  end: number;
+  text: string;
+}
+
+export interface SubtitleSlice {
+  subTracks: SubtitleTrack[];
+  /** Position of the selected track in `subTracks`, -1 when subtitles are off. */
+  subIndex: number;
+  /** Cues of the selected track, sorted by start. */
+  subCues: Cue[];
+  /** Milliseconds, clamped to ±30 s. */
+  subDelay: number;
+
+  /**
+   * Finds the subtitle files next to a queue entry that has just started and,
+   * with automatic subtitles on, selects one. Started by `playIndex` after the
+   * per-video reset and not awaited; an answer for an entry that is no longer
+   * current is dropped.
+   */
+  discoverSubs: (video: VideoFile) => Promise<void>;
+  selectSub: (index: number) => Promise<void>;
+  cycleSub: () => void;
+  toggleSub: () => void;
+  loadSubFile: (path?: string) => Promise<void>;
+  setSubDelay: (ms: number) => void;
+}
