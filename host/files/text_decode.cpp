@@ -1,6 +1,7 @@
 #include "files/text_decode.h"
 
 #include <unicode/ucnv.h>
+#include <unicode/ucsdet.h>
 #include <unicode/utf16.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "common/text.h"
 
@@ -176,6 +178,110 @@ std::string decode_with_icu(const char* name, std::string_view in) {
 
 bool is_ascii_space(char c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
 
+// What the charset detector may name and be believed: encodings of non-Latin scripts, where
+// the caller's Latin fallback can only give mojibake. Its Latin answers are never taken, so
+// Western and Vietnamese files decode with the fallback as they always did. The names are
+// ICU's and are Encoding Standard labels as well.
+constexpr std::string_view kNonLatin[] = {
+    "windows-1251", "ISO-8859-5",   "KOI8-R",       "windows-1256", "ISO-8859-6",
+    "ISO-8859-7",   "windows-1253", "windows-1255", "ISO-8859-8",   "ISO-8859-8-I",
+    "Shift_JIS",    "EUC-JP",       "GB18030",      "Big5",         "EUC-KR"};
+
+// Below this the detector is guessing. Its answers for real Cyrillic, Greek and Arabic text
+// score from about 20 up (Persian, which its Arabic model knows less well, from about 19),
+// while for Western and Vietnamese text it gives non-Latin answers no more than 10.
+constexpr int32_t kMinConfidence = 15;
+// A few words in another script are no evidence: with fewer bytes outside ASCII than this,
+// the caller's fallback decides.
+constexpr size_t kMinNonAscii = 32;
+// The detector's verdict settles within the first few thousand characters, and it costs
+// about as much as decoding a whole 5 MB file: it sees only the start of the file.
+constexpr size_t kDetectBytes = 16 * 1024;
+
+struct DetectorClose {
+  void operator()(UCharsetDetector* d) const { ucsdet_close(d); }
+};
+
+bool names_non_latin(std::string_view name) {
+  return std::find(std::begin(kNonLatin), std::end(kNonLatin), name) != std::end(kNonLatin);
+}
+
+// The detector says ISO-8859-7 for Greek unless it sees punctuation at 80-9F (control codes
+// in ISO-8859-7), but most Greek subtitles are windows-1253, which also has capital alpha
+// with tonos at A2 where ISO-8859-7 has it at B6.
+Encoding greek_flavour(std::string_view bytes) {
+  size_t a2 = 0;
+  size_t b6 = 0;
+  for (unsigned char c : bytes) {
+    if (c >= 0x80 && c <= 0x9F) return Encoding::Windows1253;
+    a2 += c == 0xA2;
+    b6 += c == 0xB6;
+  }
+  return a2 > b6 ? Encoding::Windows1253 : Encoding::Iso8859_7;
+}
+
+struct Decoded {
+  std::string text;
+  size_t replaced = 0;   // U+FFFD in the text
+  size_t non_ascii = 0;  // code points above U+007F
+};
+
+Decoded decode_counting(Encoding enc, std::string_view bytes) {
+  Decoded d{decode(enc, bytes)};
+  const auto* p = reinterpret_cast<const unsigned char*>(d.text.data());
+  size_t n = d.text.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (p[i] < 0x80 || (p[i] & 0xC0) == 0x80) continue;
+    ++d.non_ascii;
+    if (p[i] == 0xEF && i + 2 < n && p[i + 1] == 0xBF && p[i + 2] == 0xBD) ++d.replaced;
+  }
+  return d;
+}
+
+// The text of a file in a non-Latin legacy encoding, when the detector is sure of one: its
+// best answer that clears kMinConfidence must name such an encoding. Several such answers are
+// told apart by decoding: Persian, say, also scores as Hebrew, but its commonest letters are
+// holes in the Hebrew tables. A decoding that still has holes in more than one character in a
+// hundred is not believed.
+std::optional<std::string> decode_detected(std::string_view bytes) {
+  size_t non_ascii = 0;
+  for (unsigned char c : bytes) {
+    if (c >= 0x80 && ++non_ascii >= kMinNonAscii) break;
+  }
+  if (non_ascii < kMinNonAscii) return std::nullopt;
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<UCharsetDetector, DetectorClose> detector(ucsdet_open(&status));
+  if (U_FAILURE(status)) return std::nullopt;
+  auto sample = bytes.substr(0, kDetectBytes);
+  ucsdet_setText(detector.get(), sample.data(), static_cast<int32_t>(sample.size()), &status);
+  int32_t count = 0;
+  const UCharsetMatch** matches = ucsdet_detectAll(detector.get(), &count, &status);
+  if (U_FAILURE(status)) return std::nullopt;
+  std::vector<Encoding> candidates;
+  for (int32_t k = 0; k < count; ++k) {
+    int32_t confidence = ucsdet_getConfidence(matches[k], &status);
+    const char* name = ucsdet_getName(matches[k], &status);
+    if (U_FAILURE(status) || !name || confidence < kMinConfidence) break;  // best first
+    if (!names_non_latin(name)) {
+      if (candidates.empty()) return std::nullopt;
+      continue;
+    }
+    auto enc = encoding_for_label(name);
+    if (!enc) continue;
+    if (*enc == Encoding::Iso8859_7) enc = greek_flavour(bytes);
+    if (std::find(candidates.begin(), candidates.end(), *enc) == candidates.end())
+      candidates.push_back(*enc);
+  }
+  std::optional<Decoded> best;
+  for (auto enc : candidates) {
+    auto d = decode_counting(enc, bytes);
+    if (!best || d.replaced < best->replaced) best = std::move(d);
+    if (best->replaced == 0) break;
+  }
+  if (!best || best->replaced * 100 > best->non_ascii) return std::nullopt;
+  return std::move(best->text);
+}
+
 }  // namespace
 
 std::optional<Encoding> encoding_for_label(std::string_view label) {
@@ -220,6 +326,7 @@ std::string decode_subtitle_bytes(std::string_view bytes, std::string_view fallb
   if (starts("\xFF\xFE")) return decode_utf16(bytes.substr(2), false);
   if (starts("\xFE\xFF")) return decode_utf16(bytes.substr(2), true);
   if (text::is_valid_utf8(bytes)) return std::string(bytes);
+  if (auto detected = decode_detected(bytes)) return std::move(*detected);
   return decode(encoding_for_label(fallback_label).value_or(Encoding::Windows1252), bytes);
 }
 

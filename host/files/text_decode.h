@@ -18,7 +18,8 @@ std::optional<encoding::Encoding> encoding_for_label(std::string_view label);
 // byte; everything else is exact to the Standard.
 std::string decode(encoding::Encoding enc, std::string_view bytes);
 
-// How a subtitle file's bytes become text: byte-order mark, then strict UTF-8, then the
+// How a subtitle file's bytes become text: byte-order mark, then strict UTF-8, then a legacy
+// encoding of a non-Latin script when a charset detector is confident of one, then the
 // encoding `fallback_label` names, then windows-1252.
 std::string decode_subtitle_bytes(std::string_view bytes, std::string_view fallback_label);
 

@@ -2,7 +2,7 @@
 // parsing a large file once when a track is selected, and the lookup that
 // runs on every animation frame. Prints figures only; nothing here fails.
 import os from 'node:os';
-import { activeCues, parseSubtitles } from '../core/subtitles';
+import { activeCues, parseSubtitles, splitStyle } from '../core/subtitles';
 
 const CUES = 20_000;
 
@@ -119,7 +119,27 @@ function timeLookup(): void {
   }
 }
 
+// A damaged or binary file gives single lines of any length: the tag and
+// brace scans must stay linear in them.
+function timeLongLines(): void {
+  for (const unit of ['<a', '{']) {
+    const line = unit.repeat(Math.ceil(1_000_000 / unit.length));
+    const runs: number[] = [];
+    for (let i = 0; i < 5; i++) {
+      const t0 = performance.now();
+      splitStyle(line);
+      parseSubtitles(`1\n00:00:01,000 --> 00:00:02,000\n${line}`, 'srt');
+      runs.push(performance.now() - t0);
+    }
+    console.log(
+      `style and parse a 1 MB line of "${unit}": median ${median(runs).toFixed(1)} ms, ` +
+        `best ${Math.min(...runs).toFixed(1)} ms (target < 100 ms)`,
+    );
+  }
+}
+
 timeParse('SRT', makeSrt(), 'srt');
 timeParse('ASS', makeAss(), 'ass');
 timeLookup();
+timeLongLines();
 console.log(`load average at the end: ${os.loadavg()[0].toFixed(1)} on ${os.cpus().length} cores`);

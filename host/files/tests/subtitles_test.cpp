@@ -1,6 +1,7 @@
 // find_subtitles, read_subtitle and the text decoders behind it.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <iconv.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -169,6 +170,184 @@ TEST(ReadSubtitleTest, ReadFailuresReject) {
   ASSERT_FALSE(folder.ok());
   EXPECT_EQ(folder.error().message, "Is a directory");
   EXPECT_FALSE(read_subtitle("/dev/zero", "windows-1252").ok());  // never read without end
+}
+
+// Legacy files of non-Latin scripts: the bytes are written at test time by the C library's
+// converters, from text typed here, and must read back as that text whatever the interface
+// language. Latin files keep decoding with the caller's fallback, exactly as before.
+
+std::string encode(const std::string& utf8, const char* charset) {
+  iconv_t cd = ::iconv_open(charset, "UTF-8");
+  EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1)) << charset;
+  std::string out(utf8.size() * 4 + 16, '\0');
+  char* in = const_cast<char*>(utf8.data());
+  size_t in_left = utf8.size();
+  char* o = out.data();
+  size_t out_left = out.size();
+  EXPECT_NE(::iconv(cd, &in, &in_left, &o, &out_left), static_cast<size_t>(-1)) << charset;
+  ::iconv_close(cd);
+  out.resize(out.size() - out_left);
+  return out;
+}
+
+std::string srt_of(const std::vector<std::string>& lines) {
+  std::string out;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    // One cue a second; the times only need to be well formed.
+    auto n = std::to_string(i + 1);
+    auto ss = std::string(i % 60 < 9 ? "0" : "") + std::to_string(i % 60 + 1);
+    out += n + "\r\n00:00:" + ss + ",000 --> 00:00:" + ss + ",500\r\n" + lines[i] + "\r\n\r\n";
+  }
+  return out;
+}
+
+struct LegacyText {
+  const char* what;
+  const char* charset;
+  std::vector<std::string> lines;
+};
+
+const LegacyText kNonLatinFiles[] = {
+    {"Persian",
+     "WINDOWS-1256",
+     {"سلام، حالت چطوره؟", "من فردا به تهران مي‌روم.", "اين فيلم خيلي قشنگ بود",
+      "كجا بودي؟ همه دنبالت مي‌گشتند.", "نمي‌دونم چي بگم",
+      "بيا بريم خونه، دير شده", "او هيچ‌وقت برنگشت", "بايد حقيقت را بگويي",
+      "پدرم گفت كه ژاله فردا مي‌آيد"}},
+    {"Hebrew",
+     "WINDOWS-1255",
+     {"שלום, מה שלומך?", "מחר אני נוסע לירושלים.", "הסרט הזה היה יפה מאוד",
+      "איפה היית? כולם חיפשו אותך.", "אני לא יודע מה להגיד", "בוא נלך הביתה, כבר מאוחר",
+      "הוא אף פעם לא חזר", "אתה חייב להגיד את האמת"}},
+    {"Russian",
+     "WINDOWS-1251",
+     {"Привет, как дела?", "Я завтра еду в Москву.", "Этот фильм был очень красивым",
+      "Где ты был? Все тебя искали.", "Не знаю, что сказать", "Пойдём домой, уже поздно",
+      "Он так и не вернулся", "Ты должен сказать правду"}},
+    {"Greek",
+     "ISO-8859-7",
+     {"Γεια σου, τι κάνεις;", "Αύριο πηγαίνω στην Αθήνα.", "Αυτή η ταινία ήταν πολύ όμορφη",
+      "Πού ήσουν; Όλοι σε έψαχναν.", "Δεν ξέρω τι να πω", "Άντε, πάμε σπίτι, είναι αργά",
+      "Δεν γύρισε ποτέ", "Πρέπει να πεις την αλήθεια"}},
+    // Capital alpha with tonos and no punctuation from 80-9F: the detector says ISO-8859-7.
+    {"Greek",
+     "WINDOWS-1253",
+     {"Γεια σου, τι κάνεις;", "Αύριο πηγαίνω στην Αθήνα.", "Αυτή η ταινία ήταν πολύ όμορφη",
+      "Πού ήσουν; Όλοι σε έψαχναν.", "Δεν ξέρω τι να πω", "Άντε, πάμε σπίτι, είναι αργά",
+      "Άλλη μια φορά, Άννα", "Πρέπει να πεις την αλήθεια"}},
+    {"Greek",
+     "WINDOWS-1253",
+     {"Γεια σου, τι κάνεις;", "Αύριο πηγαίνω στην Αθήνα…", "Αυτή η ταινία ήταν πολύ όμορφη",
+      "Πού ήσουν; Όλοι σε έψαχναν.", "Δεν ξέρω τι να πω", "Άντε, πάμε σπίτι, είναι αργά",
+      "Δεν γύρισε ποτέ", "Πρέπει να πεις την αλήθεια"}},
+    {"Chinese",
+     "BIG5",
+     {"你好，最近怎麼樣？", "我明天要去臺北。", "這部電影非常好看", "你去哪裡了？大家都在找你。",
+      "我不知道該說什麼", "我們回家吧，已經很晚了", "他再也沒有回來", "你必須說出真相"}},
+    {"Chinese",
+     "GBK",
+     {"你好，最近怎么样？", "我明天要去北京。", "这部电影非常好看", "你去哪里了？大家都在找你。",
+      "我不知道该说什么", "我们回家吧，已经很晚了", "他再也没有回来", "你必须说出真相"}},
+    {"Japanese",
+     "SHIFT_JIS",
+     {"こんにちは、元気ですか？", "明日東京に行きます。", "この映画はとても美しかった",
+      "どこにいたの？みんな探していたよ。", "何と言えばいいかわからない", "家に帰ろう、もう遅いよ",
+      "彼は二度と戻らなかった", "本当のことを言わなければならない"}},
+    {"Korean",
+     "EUC-KR",
+     {"안녕하세요, 잘 지내셨어요?", "내일 서울에 갑니다.", "이 영화는 정말 아름다웠어요",
+      "어디 있었어? 모두 너를 찾고 있었어.", "무슨 말을 해야 할지 모르겠어",
+      "집에 가자, 벌써 늦었어", "그는 다시 돌아오지 않았다", "진실을 말해야 해"}},
+};
+
+TEST(ReadSubtitleTest, NonLatinLegacyFilesReadAsWritten) {
+  TempDir tmp;
+  for (const auto& f : kNonLatinFiles) {
+    std::string text = srt_of(f.lines);
+    std::string path = tmp / "s.srt";
+    test::write_file(path, encode(text, f.charset));
+    for (const char* fallback : {"windows-1252", "windows-1258"}) {
+      auto r = read_subtitle(path, fallback);
+      ASSERT_TRUE(r.ok());
+      EXPECT_EQ(*r, text) << f.what << " in " << f.charset << ", fallback " << fallback;
+    }
+  }
+}
+
+// Word salad of a few thousand cues in the Latin languages the fallbacks serve: however
+// much text the detector sees, the fallback decides.
+std::string salad(const std::vector<std::string>& words, size_t cues) {
+  std::vector<std::string> lines;
+  unsigned seed = 1;
+  for (size_t c = 0; c < cues; ++c) {
+    std::string line;
+    for (int w = 0; w < 8; ++w) {
+      seed = seed * 1103515245 + 12345;
+      line += (w ? " " : "") + words[(seed >> 8) % words.size()];
+    }
+    lines.push_back(line + (c % 3 ? "." : "?"));
+  }
+  return srt_of(lines);
+}
+
+TEST(ReadSubtitleTest, LatinLegacyFilesKeepTheFallback) {
+  struct Case {
+    const char* what;
+    const char* charset;
+    const char* fallback;
+    Encoding fallback_encoding;
+    std::string text;
+  };
+  const std::vector<std::string> vi = {
+      "không", "người", "được", "những", "một",  "này",  "với", "của",  "tôi", "anh",
+      "em",    "đi",    "về",   "nhà",   "rồi",  "thế",  "nào", "bạn",  "đã",  "sẽ",
+      "phải",  "biết",  "nói",  "gì",    "đâu",  "thật", "đẹp", "muộn", "ở",   "đây",
+      "ơi",    "ừ",     "ạ",    "nhé",   "trở",  "lại",  "yêu", "mẹ",   "Hà",  "Nội",
+      "tiền",  "việc",  "học",  "bệnh",  "viện", "ngày", "đêm"};
+  const std::vector<std::string> western = {
+      "garçon", "déjà",  "été",      "où",    "très",    "château", "Noël", "cœur", "fête",
+      "Straße", "schön", "für",      "über",  "Mädchen", "weiß",    "Füße", "Öl",   "mañana",
+      "señor",  "¿Qué",  "película", "árbol", "jamás",   "el",      "la",   "und",  "der",
+      "les",    "que",   "nicht",    "pas",   "está",    "¡Hola!",  "de",   "ist",  "et"};
+  const Case cases[] = {
+      {"Vietnamese", "WINDOWS-1258", "windows-1258", Encoding::Windows1258,
+       srt_of({"Xin chào, bạn có khỏe không?", "Ngày mai tôi sẽ đi Hà Nội.",
+               "Bộ phim này thật là đẹp", "Bạn đã ở đâu? Mọi người đều tìm bạn.",
+               "Tôi không biết phải nói gì", "Về nhà thôi, muộn rồi",
+               "Anh ấy không bao giờ trở lại", "Bạn phải nói sự thật"})},
+      {"Vietnamese, many cues", "WINDOWS-1258", "windows-1258", Encoding::Windows1258,
+       salad(vi, 3000)},
+      {"French", "WINDOWS-1252", "windows-1252", Encoding::Windows1252,
+       srt_of({"Bonjour, ça va ?", "Demain je vais à Paris, peut-être.", "Ce film était très beau",
+               "Où étais-tu ? Tout le monde te cherchait.", "Je ne sais pas quoi dire, garçon"})},
+      {"German", "WINDOWS-1252", "windows-1252", Encoding::Windows1252,
+       srt_of({"Hallo, wie geht's?", "Morgen fahre ich nach München.", "Dieser Film war sehr schön",
+               "Wo warst du? Alle haben dich gesucht.", "Ich weiß nicht, was ich sagen soll"})},
+      {"Spanish", "WINDOWS-1252", "windows-1252", Encoding::Windows1252,
+       srt_of({"Hola, ¿cómo estás?", "Mañana voy a Madrid.", "Esta película fue muy bonita",
+               "¿Dónde estabas? Todos te buscaban.", "No sé qué decir, señor"})},
+      {"Western, many cues", "WINDOWS-1252", "windows-1252", Encoding::Windows1252,
+       salad(western, 3000)},
+      {"French read with the Vietnamese fallback", "WINDOWS-1252", "windows-1258",
+       Encoding::Windows1258, srt_of({"Où étais-tu ? Tout le monde te cherchait."})},
+      // Two Cyrillic letters are too few to tell anything: the caller's label decides.
+      {"a short ambiguous file", "WINDOWS-1251", "windows-1252", Encoding::Windows1252,
+       "1\n00:00:01,000 --> 00:00:02,000\nДа\n"},
+      {"a short ambiguous file, Vietnamese fallback", "WINDOWS-1251", "windows-1258",
+       Encoding::Windows1258, "1\n00:00:01,000 --> 00:00:02,000\nДа\n"},
+  };
+  TempDir tmp;
+  for (const auto& c : cases) {
+    std::string bytes = encode(c.text, c.charset);
+    std::string path = tmp / "s.srt";
+    test::write_file(path, bytes);
+    auto r = read_subtitle(path, c.fallback);
+    ASSERT_TRUE(r.ok()) << c.what;
+    EXPECT_EQ(*r, decode(c.fallback_encoding, bytes)) << c.what;
+    if (c.fallback_encoding == Encoding::Windows1252 && std::string(c.charset) == "WINDOWS-1252") {
+      EXPECT_EQ(*r, c.text) << c.what;
+    }
+  }
 }
 
 // --- decoders ---------------------------------------------------------------------------------

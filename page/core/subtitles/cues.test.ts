@@ -75,7 +75,8 @@ describe('style split', () => {
     ['<v Bob>Hi <c.loud>there</c>', [[run('Hi there')]]],
     ['<i.narrator>aside</i>', [[run('aside', 'i')]]],
     ['{\\an8}top', [[run('top')]]],
-    ['<i>open\nnext line', [[run('open', 'i')], [run('next line')]]],
+    ['<i>open\nnext</i> line', [[run('open', 'i')], [run('next', 'i'), run(' line')]]],
+    ['<b>a\n<u>b\nc</b></u>\nd', [[run('a', 'b')], [run('b', 'bu')], [run('c', 'bu')], [run('d')]]],
     ['a < b > c', [[run('a < b > c')]]],
     ['', [[]]],
   ])('%j', (text, expected) => {

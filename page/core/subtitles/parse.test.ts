@@ -16,11 +16,16 @@ describe('SubRip and WebVTT times', () => {
     ['00:00.005', 0.005],
     ['01:04.000 line:90% align:start', 64],
     ['cue 00:00:02,25 trailing', 2.25],
+    // Slips of real writers: no fraction, blanks inside, a colon before the fraction.
+    ['00:01:39', 99],
+    ['00: 00: 12,083', 12.083],
+    ['00 :00 :12 , 5', 12.5],
+    ['00:00:04:609', 4.609],
   ])('%s is %f s', (field, seconds) => {
     expect(parseSrtTime(field)).toBeCloseTo(seconds, 9);
   });
 
-  it.each([['00:00:01'], ['1:2.500'], ['00:00:1,000'], ['abc'], ['']])(
+  it.each([['01:39'], ['00:00:012'], ['1:2.500'], ['00:00:1,000'], ['04:609'], ['abc'], ['']])(
     '%s is not a time',
     (field) => {
       expect(parseSrtTime(field)).toBeNaN();
@@ -36,11 +41,15 @@ describe('ASS times count hundredths', () => {
     ['0:00:01.123', 1.12],
     ['10:00:00:25', 36000.25],
     ['  1:02:03.00 ', 3723],
+    ['0:0:0.04', 0.04],
+    ['0:1:02.00', 62],
+    ['0:00:23', 23],
+    ['-0:00:01.50', -1.5],
   ])('%s is %f s', (field, seconds) => {
     expect(parseAssTime(field)).toBeCloseTo(seconds, 9);
   });
 
-  it.each([['0:1:02.00'], ['0:00:02'], ['']])('%s is not a time', (field) => {
+  it.each([['0:00:123'], ['0::02.00'], ['0:00'], ['']])('%s is not a time', (field) => {
     expect(parseAssTime(field)).toBeNaN();
   });
 });
@@ -48,23 +57,34 @@ describe('ASS times count hundredths', () => {
 // The time scanners are written by hand for speed; these references state
 // the patterns they must agree with, on random strings of the characters
 // that matter.
+const SRT_PATTERN = new RegExp(
+  [
+    String.raw`(\d{1,2}) *: *(\d{1,2}) *: *(\d{2})(?: *[.,:] *(\d{1,3})|(?!\d))`,
+    String.raw`(\d{1,2}) *: *(\d{2}) *[.,] *(\d{1,3})`,
+  ]
+    .join('|')
+    .replaceAll(' *', '[ \\t]*'),
+);
+
 function srtReference(field: string): number {
-  const m = /(?:(\d{1,2}):)?(\d{1,2}):(\d{2})[.,](\d{1,3})/.exec(field);
+  const m = SRT_PATTERN.exec(field);
   if (!m) return NaN;
-  const h = m[1] ? Number(m[1]) : 0;
-  return h * 3600 + Number(m[2]) * 60 + Number(m[3]) + Number(m[4].padEnd(3, '0')) / 1000;
+  const ms = (f: string | undefined) => Number((f ?? '').padEnd(3, '0')) / 1000;
+  if (m[1] !== undefined) return Number(m[1]) * 3600 + Number(m[2]) * 60 + Number(m[3]) + ms(m[4]);
+  return Number(m[5]) * 60 + Number(m[6]) + ms(m[7]);
 }
 
 function assReference(field: string): number {
-  const m = /(\d+):(\d{2}):(\d{2})[.:](\d{1,3})/.exec(field.trim());
+  const m = /(-?)(\d+):(\d{1,2}):(\d{1,2})(?:[.:](\d{1,3})|(?!\d))/.exec(field.trim());
   if (!m) return NaN;
-  const [h, min, sec] = [m[1], m[2], m[3]].map(Number);
-  return h * 3600 + min * 60 + sec + Number(m[4].padEnd(2, '0').slice(0, 2)) / 100;
+  const [h, min, sec] = [m[2], m[3], m[4]].map(Number);
+  const value = h * 3600 + min * 60 + sec + Number((m[5] ?? '').padEnd(2, '0').slice(0, 2)) / 100;
+  return m[1] ? -value : value;
 }
 
 /** Near-misses of valid times: a template with a few random edits and some padding. */
 function mutatedFields(count: number, templates: string[]): string[] {
-  const alphabet = '0123456789:.,, a';
+  const alphabet = '0123456789:.,, \t-a';
   let seed = 12345;
   const rnd = (n: number) => {
     seed = (seed * 1103515245 + 12345) % 2147483648;
@@ -86,8 +106,13 @@ function mutatedFields(count: number, templates: string[]): string[] {
 
 describe('time scanners agree with their patterns', () => {
   it.each([
-    ['SubRip/WebVTT', parseSrtTime, srtReference, ['00:00:01,000', '1:02:03.5', '01:02.50']],
-    ['ASS', parseAssTime, assReference, ['0:00:01.50', '10:00:00:25', '123:45:06.7']],
+    [
+      'SubRip/WebVTT',
+      parseSrtTime,
+      srtReference,
+      ['00:00:01,000', '1:02:03.5', '01:02.50', '0:00:04:609'],
+    ],
+    ['ASS', parseAssTime, assReference, ['0:00:01.50', '10:00:00:25', '123:45:06.7', '-0:0:2']],
   ])('%s', (_name, scan, reference, templates) => {
     const fields = mutatedFields(50000, templates);
     const differ = fields.filter((f) => {
@@ -165,7 +190,17 @@ describe('SubRip/WebVTT parser', () => {
     ],
     [
       'a broken timing line skips only its block',
-      srt('1', '00:00:01 --> 00:00:02', 'lost', '', '2', '00:00:03,000 --> 00:00:04,000', 'found'),
+      srt(
+        '1',
+        '00:00:01 --> soon',
+        'lost',
+        '',
+        'more lost',
+        '',
+        '2',
+        '00:00:03,000 --> 00:00:04,000',
+        'found',
+      ),
       [cue(3, 4, 'found')],
     ],
     [
@@ -196,8 +231,8 @@ describe('SubRip/WebVTT parser', () => {
     ]);
   });
 
-  it('reads carriage returns anywhere as if they had been deleted first', () => {
-    const clean = srt(
+  it('reads LF, CRLF, CR-only and mixed line breaks alike', () => {
+    const lines = [
       'WEBVTT',
       '',
       '1',
@@ -211,17 +246,19 @@ describe('SubRip/WebVTT parser', () => {
       '2',
       '00:00:05,000 --> 00:00:06,000',
       'Fourth',
-    );
-    const expected = parseSubtitles(clean, 'vtt');
-    expect(expected).toHaveLength(3);
+    ];
+    const expected = [
+      cue(1, 2.5, 'First --> line\nsecond'),
+      cue(3, 4, 'Third'),
+      cue(5, 6, 'Fourth'),
+    ];
     let seed = 7;
-    for (let round = 0; round < 300; round++) {
-      let text = '';
-      for (const ch of clean) {
-        seed = (seed * 1103515245 + 12345) % 2147483648;
-        const r = seed % 100;
-        text += r < 10 ? '\r' + ch : r < 13 ? '\r\r' + ch : ch;
-      }
+    const mixed = () => {
+      seed = (seed * 1103515245 + 12345) % 2147483648;
+      return ['\n', '\r\n', '\r', '\r\r\n'][seed % 4];
+    };
+    for (const join of [() => '\n', () => '\r\n', () => '\r', () => '\r\r\n', mixed]) {
+      const text = lines.map((l) => l + join()).join('');
       expect(parseSubtitles(text, 'vtt')).toEqual(expected);
     }
   });
