@@ -7,6 +7,8 @@ pkgs=(
   build-essential cmake pkg-config git
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
+  gstreamer1.0-plugins-ugly  # the ASF demuxer: .wmv plays only with it
+  librsvg2-bin desktop-file-utils appstream xdg-utils libglib2.0-bin  # icons, installed-file checks, gio open
   nlohmann-json3-dev libicu-dev libbrotli-dev brotli
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev

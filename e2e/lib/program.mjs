@@ -65,7 +65,7 @@ export function homeEnv(home) {
 export const dataFolder = (home) => path.join(home, '.local/share/com.quillmark.orvena-player');
 
 // A private session bus, so that no earlier test's instance can take the single-instance name.
-async function sessionBus() {
+export async function sessionBus() {
   const bus = spawn('dbus-daemon', ['--session', '--nofork', '--print-address=1'], {
     stdio: ['ignore', 'pipe', 'ignore'],
   });
@@ -80,12 +80,12 @@ async function sessionBus() {
   return { address, stop: () => bus.kill() };
 }
 
-// Every process of the program started for `home` (found through its environment).
-function programPids(home) {
+// Every process of the program (`binary`) started for `home` (found through its environment).
+export function programPids(home, binary = BINARY) {
   const pids = [];
   for (const pid of fs.readdirSync('/proc').filter((d) => /^\d+$/.test(d))) {
     try {
-      if (fs.readlinkSync(`/proc/${pid}/exe`) !== fs.realpathSync(BINARY)) continue;
+      if (fs.readlinkSync(`/proc/${pid}/exe`) !== fs.realpathSync(binary)) continue;
       const env = fs.readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0');
       if (env.includes(`HOME=${home}`)) pids.push(Number(pid));
     } catch {
@@ -99,7 +99,12 @@ function programPids(home) {
 export async function launch({ home = makeHome(), args = [], env = {}, cwd } = {}) {
   const port = await freePort();
   const bus = await sessionBus();
-  const programEnv = { ...process.env, ...homeEnv(home), DBUS_SESSION_BUS_ADDRESS: bus.address, ...env };
+  const programEnv = {
+    ...process.env,
+    ...homeEnv(home),
+    DBUS_SESSION_BUS_ADDRESS: bus.address,
+    ...env,
+  };
   const driverProcess = spawn('WebKitWebDriver', [`--port=${port}`], {
     env: programEnv,
     cwd: cwd ?? home,
@@ -113,11 +118,36 @@ export async function launch({ home = makeHome(), args = [], env = {}, cwd } = {
       'webkitgtk:browserOptions': { binary: BINARY, args },
     })
     .build();
+  return driving(driver, { home, env: programEnv, driverProcess, stop: bus.stop });
+}
+
+// Drives a program that was started some other way (by the desktop, say) with
+// WEBKIT_INSPECTOR_SERVER=127.0.0.1:`inspectorPort` in its environment. `stop` ends whatever the
+// caller started for it; the program's processes for `home` are ended by quit().
+export async function attach({ inspectorPort, home, env, binary = BINARY, stop = () => {} }) {
+  const port = await freePort();
+  const driverProcess = spawn(
+    'WebKitWebDriver',
+    [`--port=${port}`, `--target=127.0.0.1:${inspectorPort}`],
+    {
+      env,
+      stdio: ['ignore', 'ignore', process.env.E2E_VERBOSE ? 'inherit' : 'ignore'],
+    },
+  );
+  await waitForPort(port);
+  const driver = await new Builder()
+    .usingServer(`http://127.0.0.1:${port}`)
+    .withCapabilities({ browserName: 'Orvena' })
+    .build();
+  return driving(driver, { home, env, binary, driverProcess, stop });
+}
+
+async function driving(driver, { home, env, binary = BINARY, driverProcess, stop }) {
   await driver.manage().setTimeouts({ script: 60000 });
   const program = {
     driver,
     home,
-    env: programEnv, // for later launches that must meet this instance
+    env, // for later launches that must meet this instance
     // Calls the host through the page's bridge; resolves {ok, value} or {ok:false, error}.
     async call(command, args = {}) {
       return driver.executeAsyncScript(
@@ -161,7 +191,7 @@ export async function launch({ home = makeHome(), args = [], env = {}, cwd } = {
     // Resolves once every process of the program has ended, or fails after `ms`.
     async waitExit(ms = 15000) {
       const end = Date.now() + ms;
-      while (programPids(home).length) {
+      while (programPids(home, binary).length) {
         if (Date.now() > end) throw new Error('the program did not exit');
         await sleep(100);
       }
@@ -171,14 +201,14 @@ export async function launch({ home = makeHome(), args = [], env = {}, cwd } = {
       await Promise.race([driver.quit().catch(() => {}), sleep(10000)]);
       driverProcess.kill();
       await program.waitExit(3000).catch(() => {});
-      for (const pid of programPids(home)) {
+      for (const pid of programPids(home, binary)) {
         try {
           process.kill(pid, 'SIGKILL');
         } catch {
           // already gone
         }
       }
-      bus.stop();
+      stop();
     },
   };
   return program;

@@ -59,19 +59,24 @@ std::string content_head(bool partial, std::string_view content_type, bool keep_
   return h;
 }
 
-std::string_view content_type_for(std::string_view path) {
+std::string media_extension(std::string_view path) {
   std::string_view name = path;
   while (!name.empty() && name.back() == '/') name.remove_suffix(1);
   if (size_t slash = name.rfind('/'); slash != std::string_view::npos) name.remove_prefix(slash + 1);
   size_t dot = name.rfind('.');
   // A leading dot alone names a hidden file, not an extension.
-  if (dot == std::string_view::npos || dot == 0) return "application/octet-stream";
+  if (dot == std::string_view::npos || dot == 0) return {};
   std::string_view raw = name.substr(dot + 1);
-  if (!text::is_valid_utf8(raw) || raw.size() > 4) return "application/octet-stream";
+  if (!text::is_valid_utf8(raw)) return {};
   std::string ext(raw);
   for (auto& c : ext) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
+  return ext;
+}
+
+std::string_view content_type_for(std::string_view path) {
+  std::string ext = media_extension(path);
   if (ext == "mp4" || ext == "m4v") return "video/mp4";
   if (ext == "mkv") return "video/x-matroska";
   if (ext == "webm") return "video/webm";

@@ -13,7 +13,12 @@ std::string empty_head(int code, uint64_t size = 0);
 std::string content_head(bool partial, std::string_view content_type, bool keep_alive,
                          uint64_t start, uint64_t end, uint64_t size);
 
-// Content-Type by the extension of the path's file name, ASCII case-insensitive.
+// The extension of the path's file name, ASCII lower-cased: the text after its last "."; empty
+// when there is none, when the only "." starts the name, or when it is not valid UTF-8.
+std::string media_extension(std::string_view path);
+
+// The designed Content-Type for a file by the extension of its name, ASCII case-insensitive.
+// What the server sends is this, mapped by the platform for its engine (platform/media_types.h).
 std::string_view content_type_for(std::string_view path);
 
 }  // namespace orvena::media

@@ -29,6 +29,7 @@
 #include "media/http_head.h"
 #include "media/http_response.h"
 #include "media/server_options.h"
+#include "platform/media_types.h"
 
 namespace orvena::media {
 
@@ -192,7 +193,8 @@ class Connection {
     int flags = ::fcntl(file.get(), F_GETFL);
     if (flags >= 0) ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK);
 
-    std::string_view type = content_type_for(*path);
+    std::string_view type =
+        platform::engine_media_type(media_extension(*path), content_type_for(*path));
     std::string head;
     uint64_t start = 0, length = size;
     if (req.range) {

@@ -24,6 +24,8 @@ struct ShellState {
   bool close_pending = false;
   // The window may close now: the next delete event goes through.
   bool close_confirmed = false;
+  bool shadow = false;  // the window draws its drop shadow (client-side decorated)
+  guint geometry_report = 0;  // pending idle report of a configured window, 0 for none
 };
 
 // The one instance, created by run() and alive until the process ends.
@@ -72,6 +74,8 @@ class GtkMainWindow final : public Window {
 // Closes `main` the way the window manager does: through the page first, unless it already
 // had its say, in which case this closes the window at once.
 void close_main_window();
+// The smallest size of the page's area, in logical pixels.
+void set_min_content_size(GtkWindow* w, int width, int height);
 
 // Page-facing shell operations ("shell:" names). Answers through reply.
 void handle_shell_operation(const std::string& name, const Json& args, const Reply& reply);

@@ -2,6 +2,9 @@
 // single instance, the window and its web view, the page's schemes and the call transport.
 #include <gio/gio.h>
 #include <gtk/gtk.h>
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
@@ -284,20 +287,89 @@ gboolean on_delete(GtkWidget*, GdkEvent*, gpointer) {
   return TRUE;
 }
 
-gboolean on_configure(GtkWidget*, GdkEventConfigure* ev, gpointer) {
+// The window's size and position as the window queries report them: with a drop shadow the
+// configured surface also holds the shadow's margins, which are no part of the window, and GTK
+// takes them off only once it has handled the configuration and any state change that came with
+// it (leaving maximised brings the margins back). So the report waits for the loop to go idle.
+gboolean report_geometry(gpointer) {
+  auto& s = gtk::state();
+  s.geometry_report = 0;
+  if (!s.window) return G_SOURCE_REMOVE;
+  int w = 0, h = 0, x = 0, y = 0;
+  gtk_window_get_size(s.window, &w, &h);
+  gtk_window_get_position(s.window, &x, &y);
   static int last_w = -1, last_h = -1, last_x = INT32_MIN, last_y = INT32_MIN;
-  bool resized = ev->width != last_w || ev->height != last_h;
-  bool moved = ev->x != last_x || ev->y != last_y;
-  last_w = ev->width, last_h = ev->height, last_x = ev->x, last_y = ev->y;
+  bool resized = w != last_w || h != last_h;
+  bool moved = x != last_x || y != last_y;
+  last_w = w, last_h = h, last_x = x, last_y = y;
   if (resized) {
     emit_window_event(WindowEvent::Resized);
-    emit("window-resized", {{"width", ev->width}, {"height", ev->height}});
+    emit("window-resized", {{"width", w}, {"height", h}});
   }
   if (moved) {
     emit_window_event(WindowEvent::Moved);
-    emit("window-moved", {{"x", ev->x}, {"y", ev->y}});
+    emit("window-moved", {{"x", x}, {"y", y}});
   }
+  return G_SOURCE_REMOVE;
+}
+
+gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer) {
+  auto& s = gtk::state();
+  if (!s.geometry_report) s.geometry_report = g_idle_add(report_geometry, nullptr);
   return FALSE;
+}
+
+// The page's 512-pixel icon in the sizes window managers and task bars pick from: X11 drops a
+// lone icon that large without a word (measured: no _NET_WM_ICON at all). The themed icon of
+// the same name as the application id is there once the program is installed.
+void set_window_icon(GtkWindow* window, const AppDefinition& app) {
+  gtk_window_set_icon_name(window, app.app_id.c_str());
+  const EmbeddedFile* icon = app.find_file ? app.find_file("/icon.png") : nullptr;
+  if (!icon) return;
+  std::string png = decompress(*icon);
+  GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new());
+  if (!gdk_pixbuf_loader_write(loader.get(), reinterpret_cast<const guchar*>(png.data()), png.size(),
+                               nullptr) ||
+      !gdk_pixbuf_loader_close(loader.get(), nullptr)) {
+    return;
+  }
+  GdkPixbuf* full = gdk_pixbuf_loader_get_pixbuf(loader.get());
+  GList* list = nullptr;
+  for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+    list = g_list_append(list, gdk_pixbuf_scale_simple(full, size, size, GDK_INTERP_HYPER));
+  }
+  gtk_window_set_icon_list(window, list);
+  g_list_free_full(list, g_object_unref);
+}
+
+// GTK draws the shadow only when the screen composites, has a visual with alpha and, on X11, the
+// window manager takes the shadow margins out of the frame (_GTK_FRAME_EXTENTS); otherwise it
+// would draw an opaque frame in their place.
+bool shadow_possible(GdkScreen* screen) {
+  if (!gdk_screen_is_composited(screen) || !gdk_screen_get_rgba_visual(screen)) return false;
+#ifdef GDK_WINDOWING_X11
+  if (GDK_IS_X11_SCREEN(screen)) {
+    return gdk_x11_screen_supports_net_wm_hint(screen,
+                                               gdk_atom_intern_static_string("_GTK_FRAME_EXTENTS"));
+  }
+#endif
+  return true;
+}
+
+// The window has no native frame: the page draws the title bar and buttons. Where the desktop
+// composites, GTK draws the window's drop shadow itself in transparent margins around the
+// content once the window decorates itself (client-side, with an empty title bar: the page
+// keeps its whole area, and resize handles come with the margins). Without a compositor those
+// margins would be an opaque frame, so there the window stays undecorated. Decided once, at
+// creation: a realised window cannot change between the two.
+void frame_window(GtkWindow* window) {
+  if (!shadow_possible(gtk_window_get_screen(window))) {
+    gtk_window_set_decorated(window, FALSE);
+    return;
+  }
+  GtkWidget* titlebar = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+  gtk_window_set_titlebar(window, titlebar);  // never shown: no title bar, only the shadow
+  gtk::state().shadow = true;
 }
 
 void create_main_window(GtkApplication* gapp) {
@@ -355,23 +427,12 @@ void create_main_window(GtkApplication* gapp) {
   GtkWidget* win = gtk_application_window_new(gapp);
   s.window = GTK_WINDOW(win);
   gtk_window_set_title(s.window, app.product_name.c_str());
-  gtk_window_set_decorated(s.window, FALSE);
+  frame_window(s.window);
   gtk_window_set_default_size(s.window, app.width, app.height);
-  GdkGeometry geo{};
-  geo.min_width = app.min_width;
-  geo.min_height = app.min_height;
-  gtk_window_set_geometry_hints(s.window, nullptr, &geo, GDK_HINT_MIN_SIZE);
   gtk_window_set_position(s.window, GTK_WIN_POS_CENTER);
-  if (const EmbeddedFile* icon = app.find_file ? app.find_file("/icon.png") : nullptr) {
-    std::string png = decompress(*icon);
-    GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new());
-    if (gdk_pixbuf_loader_write(loader.get(), reinterpret_cast<const guchar*>(png.data()), png.size(),
-                                nullptr) &&
-        gdk_pixbuf_loader_close(loader.get(), nullptr)) {
-      gtk_window_set_icon(s.window, gdk_pixbuf_loader_get_pixbuf(loader.get()));
-    }
-  }
+  set_window_icon(s.window, app);
   gtk_container_add(GTK_CONTAINER(win), view);
+  gtk::set_min_content_size(s.window, app.min_width, app.min_height);
   gtk_widget_show(view);
   s.main = std::make_unique<gtk::GtkMainWindow>(s.window);
 
@@ -463,16 +524,20 @@ void close_main_window() {
 }  // namespace gtk
 
 int run(int argc, char** argv, const AppDefinition& app, Handlers handlers) {
+  // The window's class (WM_CLASS on X11, the app id on Wayland) is the application id, as are
+  // the names of the desktop entry and the icon, so the desktop groups the window with its entry.
+  // GDK would otherwise capitalise the name into the class, after opening the display.
+  g_set_prgname(app.app_id.c_str());
   if (!gtk_init_check(nullptr, nullptr)) {
     std::fprintf(stderr, "cannot open the display\n");
     return 1;
   }
+  gdk_set_program_class(app.app_id.c_str());
   auto& s = gtk::state();
   s.app = &app;
   s.handlers = std::move(handlers);
   const char* inspector = std::getenv("WEBKIT_INSPECTOR_SERVER");
   s.automation = inspector && *inspector;
-  g_set_prgname("orvena");
   g_set_application_name(app.product_name.c_str());
 
   // One instance per user session; without a session bus the program runs alone.

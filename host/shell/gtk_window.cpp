@@ -92,6 +92,21 @@ void GtkMainWindow::begin_move_drag() {
   press_.button = 0;
 }
 
+// GTK counts a drop shadow's margins into the window's geometry hints, which would let the page
+// shrink by their width; there the minimum goes on the web view instead, whose request GTK turns
+// into hints with the margins added.
+void set_min_content_size(GtkWindow* w, int width, int height) {
+  if (state().shadow) {
+    GtkWidget* child = gtk_bin_get_child(GTK_BIN(w));
+    if (child) gtk_widget_set_size_request(child, width, height);
+    return;
+  }
+  GdkGeometry geo{};
+  geo.min_width = width;
+  geo.min_height = height;
+  gtk_window_set_geometry_hints(w, nullptr, &geo, GDK_HINT_MIN_SIZE);
+}
+
 void GtkMainWindow::set_always_on_top(bool on) {
   above_ = on;
   gtk_window_set_keep_above(w_, on);
@@ -201,10 +216,8 @@ void handle_shell_operation(const std::string& name, const Json& args, const Rep
     } else if (op == "set_size") {
       gtk_window_resize(w, std::max(1, logical(args, "width")), std::max(1, logical(args, "height")));
     } else if (op == "set_min_size") {
-      GdkGeometry geo{};
-      geo.min_width = std::max(0, logical(args, "width"));
-      geo.min_height = std::max(0, logical(args, "height"));
-      gtk_window_set_geometry_hints(w, nullptr, &geo, GDK_HINT_MIN_SIZE);
+      set_min_content_size(w, std::max(0, logical(args, "width")),
+                           std::max(0, logical(args, "height")));
     } else if (op == "set_position") {
       gtk_window_move(w, logical(args, "x"), logical(args, "y"));
     } else if (op == "set_always_on_top") {

@@ -5,6 +5,7 @@
 
 #include "media/byte_range.h"
 #include "media/http_head.h"
+#include "media/http_response.h"
 
 namespace orvena::media {
 namespace {
@@ -73,6 +74,33 @@ TEST(RangeEvaluation, ExtremeSizes) {
   EXPECT_TRUE(r.satisfiable && r.start == 0 && r.end == 0);
   EXPECT_FALSE(evaluate_range("bytes=0-0", 0).satisfiable);
   EXPECT_FALSE(evaluate_range(std::string("bytes=0-\xFF", 9), 10).satisfiable);
+}
+
+// The designed table, before any platform maps it for its engine.
+TEST(DesignedContentType, ByExtension) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/v/a.mp4", "video/mp4"},
+      {"/v/a.M4V", "video/mp4"},
+      {"/v/a.mkv", "video/x-matroska"},
+      {"/v/a.webm", "video/webm"},
+      {"/v/a.avi", "video/x-msvideo"},
+      {"/v/a.mov", "video/quicktime"},
+      {"/v/a.ogv", "video/ogg"},
+      {"/v/a.mpeg", "video/mpeg"},
+      {"/v/a.wmv", "application/octet-stream"},
+      {"/v/a.flv", "application/octet-stream"},
+      {"/v/a.3gp", "application/octet-stream"},
+      {"/v/a.mts", "application/octet-stream"},
+      {"/v/a.m2ts", "application/octet-stream"},
+      {"/v/.mp4", "application/octet-stream"},
+      {"/v.d/noext", "application/octet-stream"},
+      {"/v/a.mp4.part", "application/octet-stream"},
+  };
+  for (const auto& [path, type] : cases)
+    EXPECT_EQ(content_type_for(path), type) << path;
+  EXPECT_EQ(media_extension("/v/A.Mp4"), "mp4");
+  EXPECT_EQ(media_extension("/v.d/name"), "");
+  EXPECT_EQ(media_extension("/v/a.\xff"), "");
 }
 
 }  // namespace
