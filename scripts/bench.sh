@@ -15,3 +15,5 @@ echo "==== page: subtitle parsing and lookup"
 (cd page && npm run --silent bench:subs)
 echo "==== page: seeks issued under key repeat"
 (cd page && npx vite-node bench/seeks.ts)
+echo "==== library: 5,000 stored videos and thumbnail captures"
+(cd e2e && bash ../scripts/with-display.sh node bench/library.mjs)

@@ -18,7 +18,11 @@ const CODECS = {
 // by itself only for .m2ts.
 const MUXERS = { mts: ['-f', 'mpegts', '-mpegts_m2ts_mode', '1'] };
 
-export function makeVideo(file, { seconds = 10, size = '320x240', rate = 25, codec = 'h264' } = {}) {
+// `darkUntil` (seconds) fades the picture in from black at that time, for frame-choice tests.
+export function makeVideo(
+  file,
+  { seconds = 10, size = '320x240', rate = 25, codec = 'h264', darkUntil = 0 } = {},
+) {
   const video = CODECS[codec];
   if (!video) throw new Error(`no encoder settings for ${codec}`);
   const muxer = MUXERS[file.slice(file.lastIndexOf('.') + 1).toLowerCase()] ?? [];
@@ -28,7 +32,9 @@ export function makeVideo(file, { seconds = 10, size = '320x240', rate = 25, cod
       '-loglevel', 'error', '-y',
       '-f', 'lavfi', '-i', `testsrc2=size=${size}:rate=${rate}`,
       '-f', 'lavfi', '-i', 'sine=frequency=440',
-      '-t', String(seconds), ...video, '-shortest', ...muxer, file,
+      '-t', String(seconds),
+      ...(darkUntil > 0 ? ['-vf', `fade=t=in:st=${darkUntil}:d=0.2`] : []),
+      ...video, '-shortest', ...muxer, file,
     ],
     { stdio: ['ignore', 'ignore', 'inherit'] },
   );

@@ -24,7 +24,12 @@ function variantClasses(variant: ButtonVariant, danger: boolean): string {
         'hover:shadow-md hover:brightness-110',
       );
     case 'tonal':
-      return 'bg-secondary-container text-on-secondary-container hover:brightness-95';
+      return cx(
+        danger
+          ? 'bg-error-container text-on-error-container'
+          : 'bg-secondary-container text-on-secondary-container',
+        'hover:brightness-95',
+      );
     case 'outlined':
       return 'border border-outline text-primary hover:bg-primary/[.08]';
     case 'text':

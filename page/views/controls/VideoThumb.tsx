@@ -1,5 +1,6 @@
 import { useEffect, useRef, useState } from 'react';
 import type { RefObject } from 'react';
+import { thumbSignature } from '../../core/library';
 import { pathKey } from '../../core/paths';
 import { fileAddress } from '../../core/shell';
 import { useStore } from '../../core/store';
@@ -20,8 +21,7 @@ export interface VideoThumbProps {
   className?: string;
 }
 
-/** Signature an entry must carry to be current for a file of `size` bytes. */
-export const thumbSignature = (size: number) => `${size}:2`;
+export { thumbSignature };
 
 const SEEN_MARGIN = '240px';
 

@@ -8,3 +8,4 @@ export { ShortcutsDialog } from './ShortcutsDialog';
 export { SLEEP_MINUTES, SleepDialog, secondsLeft } from './SleepDialog';
 export { SUB_COLORS, SubtitleDialog, delayText, previewStyle } from './SubtitleDialog';
 export { closeDialog } from './close';
+export { confirmClearHistory } from './confirmClearHistory';

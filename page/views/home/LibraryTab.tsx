@@ -1,0 +1,178 @@
+import { useEffect, useMemo, useRef, useState } from 'react';
+import { visibleLibrary } from '../../core/library';
+import { useT, type MessageKey } from '../../core/i18n';
+import { useStore, type MenuItem, type Settings } from '../../core/store';
+import { sizeText } from '../../core/text';
+import { Button, Icon, IconButton, ViewToggle, cx } from '../controls';
+import { openMenuFromButton } from '../menus';
+import { LibraryCard, LibraryRow } from './LibraryItem';
+import { CARD_GRID } from './entrance';
+
+type Sort = Settings['librarySort'];
+const SORTS: readonly { value: Sort; label: MessageKey }[] = [
+  { value: 'date', label: 'sortDate' },
+  { value: 'name', label: 'sortName' },
+  { value: 'size', label: 'sortSize' },
+];
+
+// A library of thousands of videos would take seconds to lay out at once; the
+// list is built in steps as the end comes near, so the first cards paint at once.
+const FIRST_ITEMS = 120;
+const MORE_ITEMS = 240;
+
+function useGrowingCount(total: number, resetKey: unknown) {
+  const [count, setCount] = useState(FIRST_ITEMS);
+  const sentinel = useRef<HTMLDivElement>(null);
+  useEffect(() => setCount(FIRST_ITEMS), [resetKey]);
+  useEffect(() => {
+    const el = sentinel.current;
+    if (!el || count >= total || typeof IntersectionObserver === 'undefined') return;
+    const io = new IntersectionObserver(
+      (entries) => {
+        if (entries.some((e) => e.isIntersecting)) setCount((c) => c + MORE_ITEMS);
+      },
+      { rootMargin: '800px' },
+    );
+    io.observe(el);
+    return () => io.disconnect();
+  }, [count, total]);
+  const shown = typeof IntersectionObserver === 'undefined' ? total : Math.min(count, total);
+  return { shown, sentinel };
+}
+
+function SearchField({ value, onChange }: { value: string; onChange: (v: string) => void }) {
+  const t = useT();
+  return (
+    <label className="flex h-10 w-64 items-center gap-2 rounded-full bg-surface-container-highest pl-3 pr-1 text-on-surface-variant focus-within:ring-2 focus-within:ring-primary">
+      <Icon name="search" size={20} />
+      <input
+        type="search"
+        value={value}
+        onChange={(e) => onChange(e.currentTarget.value)}
+        placeholder={t('searchLibrary')}
+        aria-label={t('searchLibrary')}
+        className="min-w-0 flex-1 bg-transparent text-body-md text-on-surface outline-none placeholder:text-on-surface-variant [&::-webkit-search-cancel-button]:hidden"
+      />
+      {value && (
+        <IconButton icon="close" size="sm" title={t('clear')} onClick={() => onChange('')} />
+      )}
+    </label>
+  );
+}
+
+function EmptyLibrary({ syncing }: { syncing: boolean }) {
+  const t = useT();
+  return (
+    <div
+      data-testid="library-empty"
+      className="flex flex-col items-center justify-center gap-4 px-8 py-16 text-center"
+    >
+      <div className="flex h-24 w-24 items-center justify-center rounded-full bg-primary-container text-on-primary-container">
+        <Icon
+          name={syncing ? 'sync' : 'video_library'}
+          size={44}
+          className={cx(syncing && 'animate-spin')}
+        />
+      </div>
+      <h2 className="text-title-lg text-on-surface">
+        {syncing ? t('scanning') : t('libraryEmpty')}
+      </h2>
+      <p className="max-w-md text-body-md text-on-surface-variant">{t('libraryEmptyDesc')}</p>
+    </div>
+  );
+}
+
+/** Every known video, searchable and sorted, as cards or rows. */
+export function LibraryTab() {
+  const t = useT();
+  const library = useStore((s) => s.library);
+  const syncing = useStore((s) => s.syncing);
+  const sort = useStore((s) => s.settings.librarySort);
+  const view = useStore((s) => s.settings.libraryView);
+  const [query, setQuery] = useState('');
+  const a = useStore.getState;
+
+  const visible = useMemo(() => visibleLibrary(library, query, sort), [library, query, sort]);
+  const total = useMemo(() => library.reduce((sum, f) => sum + (f.size || 0), 0), [library]);
+  const { shown, sentinel } = useGrowingCount(visible.length, `${query}|${sort}|${view}`);
+  const sortLabel = SORTS.find((s) => s.value === sort)?.label ?? 'sortDate';
+
+  const sortMenu = (): MenuItem[] =>
+    SORTS.map((s) => ({
+      label: t(s.label),
+      checked: s.value === sort,
+      onClick: () => a().updateSettings({ librarySort: s.value }),
+    }));
+
+  const play = (i: number) => a().playFiles(visible, i);
+  const Item = view === 'list' ? LibraryRow : LibraryCard;
+
+  let body;
+  if (library.length === 0) body = <EmptyLibrary syncing={syncing} />;
+  else if (visible.length === 0)
+    body = (
+      <p
+        data-testid="library-no-results"
+        className="px-8 py-16 text-center text-body-md text-on-surface-variant"
+      >
+        {t('noResults')}
+      </p>
+    );
+  else
+    body = (
+      <div
+        key={view}
+        role="list"
+        data-testid="library-items"
+        className={view === 'list' ? 'flex flex-col gap-0.5 px-6' : CARD_GRID}
+      >
+        {visible.slice(0, shown).map((file, i) => (
+          <Item key={file.path} file={file} order={i} onPlay={() => play(i)} />
+        ))}
+      </div>
+    );
+
+  return (
+    <div data-testid="library-tab">
+      <div className="flex flex-wrap items-center gap-3 px-8 pb-4 pt-2">
+        <div className="mr-auto min-w-0">
+          <h2 className="text-title-lg text-on-surface">{t('library')}</h2>
+          <p
+            data-testid="library-summary"
+            className="text-body-sm tabular-nums text-on-surface-variant"
+          >
+            {t('nVideos', { n: library.length })} · {sizeText(total)}
+          </p>
+        </div>
+        <SearchField value={query} onChange={setQuery} />
+        <Button
+          variant="tonal"
+          icon="swap_vert"
+          className="w-[150px]"
+          onClick={(e) => openMenuFromButton(e, sortMenu(), { right: true })}
+        >
+          {t(sortLabel)}
+        </Button>
+        <ViewToggle value={view} onChange={(libraryView) => a().updateSettings({ libraryView })} />
+        <Button
+          variant="tonal"
+          icon="create_new_folder"
+          className="w-[150px]"
+          onClick={() => void a().addLibraryFolder()}
+        >
+          {t('addFolder')}
+        </Button>
+        <Button
+          icon="refresh"
+          className="w-[150px]"
+          disabled={syncing}
+          onClick={() => void a().syncLibrary(false, true)}
+        >
+          {syncing ? t('scanning') : t('refresh')}
+        </Button>
+      </div>
+      {body}
+      {shown < visible.length && <div ref={sentinel} className="h-px" />}
+    </div>
+  );
+}

@@ -1,0 +1,28 @@
+import { useT } from '../../core/i18n';
+import { useStore } from '../../core/store';
+import { Button, Switch } from '../controls';
+import { SectionCard, SettingRow } from './layout';
+
+export function SubtitlesPage() {
+  const t = useT();
+  const autoSubs = useStore((s) => s.settings.autoSubs);
+  const updateSettings = useStore((s) => s.updateSettings);
+  const openDialog = useStore((s) => s.openDialog);
+
+  return (
+    <SectionCard>
+      <SettingRow title={t('autoSubs')} desc={t('autoSubsDesc')}>
+        <Switch
+          label={t('autoSubs')}
+          checked={autoSubs}
+          onChange={(on) => updateSettings({ autoSubs: on })}
+        />
+      </SettingRow>
+      <SettingRow title={t('subStyleTitle')} desc={t('subStyleDesc')}>
+        <Button variant="tonal" icon="text_fields" onClick={() => openDialog({ type: 'subs' })}>
+          {t('customize')}
+        </Button>
+      </SettingRow>
+    </SectionCard>
+  );
+}
