@@ -11,7 +11,7 @@ pkgs=(
   librsvg2-bin desktop-file-utils appstream xdg-utils libglib2.0-bin  # icons, installed-file checks, gio open
   nlohmann-json3-dev libicu-dev libbrotli-dev brotli
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   xvfb xauth openbox dbus dbus-x11 at-spi2-core
   ffmpeg imagemagick x11-utils xdotool
   # The desktop font choices (Arial, Verdana, Georgia…) resolve to these metric-compatible families.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: host unit tests (plain and with
-# ASan+UBSan), the page's checks and unit tests, the program driven through WebDriver in a
-# private X server, and each fuzzer for a bounded time.
+# Installs what is missing, builds, checks the host sources' layout, and runs every test: host
+# unit tests (plain and with ASan+UBSan), the page's checks and unit tests, the program driven
+# through WebDriver in a private X server, and each fuzzer for a bounded time.
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -41,6 +41,11 @@ build_fuzz() {
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVENA_APP=OFF \
     -DORVENA_TESTS=OFF -DORVENA_BENCH=OFF -DORVENA_FUZZ=ON >/dev/null && cmake --build build-fuzz -j"$jobs"
 }
+# Every host source as the repository's .clang-format lays it out; prints each deviation.
+host_format() {
+  find host \( -name '*.cpp' -o -name '*.h' \) -print0 | sort -z |
+    xargs -0 clang-format --dry-run --Werror
+}
 host_tests() { (cd build && ctest --output-on-failure -j"$jobs"); }
 asan_tests() { (cd build-asan && ctest --output-on-failure -LE load -j"$jobs"); }
 page_tests() { (cd page && npm test); }
@@ -76,6 +81,7 @@ fuzz_all() {
 }
 
 stage "build" build_main
+stage "host format" host_format
 stage "host tests" host_tests
 stage "page checks and tests" page_tests
 stage "program tests" program_tests

@@ -4,9 +4,6 @@
 
 namespace orvena::app {
 
-inline constexpr const char* kProductName = "Orvena";
-inline constexpr const char* kVersion = "1.1.0";
-
 // Every page document is served with this policy; {file} and {ipc} are the shell's origins.
 inline constexpr const char* kContentSecurityPolicy =
     "default-src 'self'; "

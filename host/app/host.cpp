@@ -1,14 +1,10 @@
 #include "app/host.h"
 
-#include <chrono>
-#include <thread>
-
 #include "launch/launch.h"
 
 namespace orvena::app {
 
 namespace {
-constexpr auto kFallbackShowDelay = std::chrono::seconds(8);
 
 void host_setup(Host& host, shell::Window* window) {
   host.media = media::MediaServer::start();  // absent when it cannot listen; not reported
@@ -18,11 +14,8 @@ void host_setup(Host& host, shell::Window* window) {
     window_state::apply_start_mode(*window);
   }
   // A page that never runs still gets its window shown.
-  std::thread([&host] {
-    std::this_thread::sleep_for(kFallbackShowDelay);
-    if (!host.ready.exchange(true)) shell::dispatch(show_main_window);
-  }).detach();
-  window_state::start_placement_flusher(host.tracker);
+  host.fallback.emplace(host.ready, kFallbackShowDelay, [] { shell::dispatch(show_main_window); });
+  host.flusher.emplace(host.tracker);
 }
 }  // namespace
 
@@ -57,9 +50,10 @@ shell::Handlers make_handlers(Host& host) {
         [](std::function<void()> task) { shell::run_task(std::move(task)); });
   };
   h.second_launch = [](const std::vector<std::string>& args, const std::string& cwd) {
-    launch::on_second_launch(args, cwd, show_main_window, [](const std::vector<std::string>& paths) {
-      shell::emit("open-paths", paths);
-    });
+    launch::on_second_launch(args, cwd, show_main_window,
+                             [](const std::vector<std::string>& paths) {
+                               shell::emit(shell::events::kOpenPaths, paths);
+                             });
   };
   return h;
 }

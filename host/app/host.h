@@ -2,7 +2,9 @@
 // The host: state shared with the handlers, the host setup and the show-once rule.
 #include <atomic>
 #include <memory>
+#include <optional>
 
+#include "app/startup.h"
 #include "commands/commands.h"
 #include "media/media_server.h"
 #include "shell/shell.h"
@@ -15,6 +17,9 @@ struct Host {
   window_state::WinTracker tracker;
   std::unique_ptr<media::MediaServer> media;
   commands::HostState commands;
+  // Declared last: they stop (and join) before what they use goes.
+  std::optional<window_state::PlacementFlusher> flusher;
+  std::optional<FallbackShow> fallback;
 };
 
 // Event-loop thread: show, unminimise and focus `main`; each step's failure is ignored.

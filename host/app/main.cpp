@@ -3,6 +3,7 @@
 #include "app/app_definition.h"
 #include "app/embedded_files.h"
 #include "app/host.h"
+#include "common/product.h"
 #include "launch/launch.h"
 
 namespace orvena::app {
@@ -16,13 +17,17 @@ const shell::EmbeddedFile* find_embedded_file(std::string_view path) {
 
 shell::AppDefinition app_definition() {
   shell::AppDefinition d;
-  d.app_id = "com.quillmark.orvena-player";
-  d.product_name = kProductName;
-  d.version = kVersion;
+  d.app_id = product::kAppId;
+  d.product_name = product::kName;
+  d.version = product::kVersion;
+  d.width = product::kDefaultWidth;
+  d.height = product::kDefaultHeight;
+  d.min_width = product::kMinWidth;
+  d.min_height = product::kMinHeight;
   d.start_page = "/index.html";
   d.content_security_policy = kContentSecurityPolicy;
   d.find_file = find_embedded_file;
-  d.close_event = "close-requested";
+  d.close_event = &shell::events::kCloseRequested;
   d.close_wait_ms = 2000;
   return d;
 }

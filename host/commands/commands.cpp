@@ -37,7 +37,9 @@ R lift(Result<T> r, OrderedJson (*to)(const T&)) {
   return to(*r);
 }
 
-constexpr ArgSpec kPathsRecursive[] = {{"paths", ArgType::StringArray}, {"recursive", ArgType::Boolean}};
+constexpr std::span<const ArgSpec> kNoArgs;
+constexpr ArgSpec kPathsRecursive[] = {{"paths", ArgType::StringArray},
+                                       {"recursive", ArgType::Boolean}};
 constexpr ArgSpec kPath[] = {{"path", ArgType::String}};
 constexpr ArgSpec kPathFallback[] = {{"path", ArgType::String}, {"fallback", ArgType::String}};
 constexpr ArgSpec kData[] = {{"data", ArgType::String}};
@@ -48,111 +50,92 @@ constexpr ArgSpec kEnabled[] = {{"enabled", ArgType::Boolean}};
 constexpr ArgSpec kMode[] = {{"mode", ArgType::String}};
 
 const std::array<Command, 18> kCommands{{
-    {"scan_videos", kPathsRecursive, RunsOn::WorkerPool,
+    {"scan_videos", kPathsRecursive, RunsOn::WorkerPool, "VideoFile[]",
      [](const Json& a, HostState&) -> R {
        auto r = files::scan_videos(strs(a, "paths"), a.at("recursive").get<bool>());
        if (!r) return r.error();
        return array_of(*r);
      }},
-    {"list_siblings", kPath, RunsOn::EventLoop,
+    {"list_siblings", kPath, RunsOn::EventLoop, "VideoFile[]",
      [](const Json& a, HostState&) -> R { return array_of(files::list_siblings(str(a, "path"))); }},
-    {"find_subtitles", kPath, RunsOn::EventLoop,
-     [](const Json& a, HostState&) -> R { return array_of(files::find_subtitles(str(a, "path"))); }},
-    {"read_subtitle", kPathFallback, RunsOn::EventLoop,
+    {"find_subtitles", kPath, RunsOn::EventLoop, "SubtitleFile[]",
+     [](const Json& a, HostState&) -> R {
+       return array_of(files::find_subtitles(str(a, "path")));
+     }},
+    {"read_subtitle", kPathFallback, RunsOn::EventLoop, "string",
      [](const Json& a, HostState&) -> R {
        auto r = files::read_subtitle(str(a, "path"), str(a, "fallback"));
        if (!r) return r.error();
        return OrderedJson(std::move(*r));
      }},
-    {"load_state", {}, RunsOn::EventLoop,
+    {"load_state", kNoArgs, RunsOn::EventLoop, "string | null",
      [](const Json&, HostState&) -> R {
        auto r = files::load_state();
        if (!r) return r.error();
        return string_or_null(*r);
      }},
-    {"save_state", kData, RunsOn::EventLoop,
+    {"save_state", kData, RunsOn::EventLoop, "null",
      [](const Json& a, HostState&) -> R {
        auto r = files::save_state(str(a, "data"));
        if (!r) return r.error();
        return OrderedJson(nullptr);
      }},
-    {"find_removed", kPaths, RunsOn::EventLoop,
-     [](const Json& a, HostState&) -> R { return OrderedJson(files::find_removed(strs(a, "paths"))); }},
-    {"save_screenshot", kScreenshot, RunsOn::EventLoop,
+    {"find_removed", kPaths, RunsOn::EventLoop, "string[]",
+     [](const Json& a, HostState&) -> R {
+       return OrderedJson(files::find_removed(strs(a, "paths")));
+     }},
+    {"save_screenshot", kScreenshot, RunsOn::WorkerPool, "string",
      [](const Json& a, HostState&) -> R {
        auto r = files::save_screenshot(str(a, "base64Png"), str(a, "fileName"));
        if (!r) return r.error();
        return OrderedJson(*r);
      }},
-    {"save_thumb", kThumb, RunsOn::EventLoop,
+    {"save_thumb", kThumb, RunsOn::WorkerPool, "string",
      [](const Json& a, HostState&) -> R {
        auto r = files::save_thumb(str(a, "key"), str(a, "base64Jpeg"));
        if (!r) return r.error();
        return OrderedJson(*r);
      }},
-    {"get_video_dir", {}, RunsOn::EventLoop,
+    {"get_video_dir", kNoArgs, RunsOn::EventLoop, "string | null",
      [](const Json&, HostState&) -> R { return string_or_null(files::get_video_dir()); }},
-    {"reveal_in_explorer", kPath, RunsOn::EventLoop,
+    {"reveal_in_explorer", kPath, RunsOn::EventLoop, "null",
      [](const Json& a, HostState&) -> R {
        auto r = files::reveal_in_explorer(str(a, "path"));
        if (!r) return r.error();
        return OrderedJson(nullptr);
      }},
-    {"open_with_default", kPath, RunsOn::EventLoop,
+    {"open_with_default", kPath, RunsOn::EventLoop, "null",
      [](const Json& a, HostState&) -> R {
        auto r = files::open_with_default(str(a, "path"));
        if (!r) return r.error();
        return OrderedJson(nullptr);
      }},
-    {"is_dir", kPath, RunsOn::EventLoop,
+    {"is_dir", kPath, RunsOn::EventLoop, "boolean",
      [](const Json& a, HostState&) -> R { return OrderedJson(is_dir(str(a, "path"))); }},
-    {"set_window_tracking", kEnabled, RunsOn::EventLoop,
+    {"set_window_tracking", kEnabled, RunsOn::EventLoop, "null",
      [](const Json& a, HostState& s) -> R {
        if (s.tracker) window_state::set_window_tracking(*s.tracker, a.at("enabled").get<bool>());
        return OrderedJson(nullptr);
      }},
-    {"set_start_mode", kMode, RunsOn::EventLoop,
+    {"set_start_mode", kMode, RunsOn::EventLoop, "null",
      [](const Json& a, HostState&) -> R {
        window_state::set_start_mode(str(a, "mode"));
        return OrderedJson(nullptr);
      }},
-    {"app_ready", {}, RunsOn::EventLoop,
+    {"app_ready", kNoArgs, RunsOn::EventLoop, "null",
      [](const Json&, HostState& s) -> R {
        // Exactly one of app_ready and the fallback timer wins this swap.
        if (s.ready && !s.ready->exchange(true) && s.show_main_window) s.show_main_window();
        return OrderedJson(nullptr);
      }},
-    {"get_launch_args", {}, RunsOn::EventLoop,
+    {"get_launch_args", kNoArgs, RunsOn::EventLoop, "string[]",
      [](const Json&, HostState&) -> R { return OrderedJson(launch::get_launch_args()); }},
-    {"register_media", kPath, RunsOn::EventLoop,
+    {"register_media", kPath, RunsOn::EventLoop, "string | null",
      [](const Json& a, HostState& s) -> R {
        if (!s.media) return OrderedJson(nullptr);
        return string_or_null(s.media->register_media(str(a, "path")));
      }},
 }};
-
-const char* type_name(ArgType t) {
-  switch (t) {
-    case ArgType::String: return "a string";
-    case ArgType::Boolean: return "a boolean";
-    case ArgType::StringArray: return "an array of strings";
-  }
-  return "?";
-}
-
-bool matches(const Json& v, ArgType t) {
-  switch (t) {
-    case ArgType::String: return v.is_string();
-    case ArgType::Boolean: return v.is_boolean();
-    case ArgType::StringArray:
-      if (!v.is_array()) return false;
-      for (const auto& e : v) {
-        if (!e.is_string()) return false;
-      }
-      return true;
-  }
-  return false;
-}
 
 Result<std::string> run_command(const Command& cmd, const Json& args, HostState& state) {
   try {
@@ -177,19 +160,7 @@ const Command* find_command(std::string_view name) {
 }
 
 std::optional<std::string> check_arguments(const Command& cmd, const Json& args) {
-  if (cmd.args.empty()) return std::nullopt;  // commands without arguments ignore the object
-  if (!args.is_object()) return std::string(cmd.name) + ": the arguments must be an object";
-  for (const auto& arg : cmd.args) {
-    auto it = args.find(arg.key);
-    if (it == args.end()) {
-      return std::string(cmd.name) + ": missing argument `" + std::string(arg.key) + "`";
-    }
-    if (!matches(*it, arg.type)) {
-      return std::string(cmd.name) + ": argument `" + std::string(arg.key) + "` must be " +
-             type_name(arg.type);
-    }
-  }
-  return std::nullopt;
+  return schema::check_arguments(cmd.name, cmd.args, args);
 }
 
 bool handle(HostState& state, const std::string& name, const Json& args, Answer answer,
@@ -201,7 +172,9 @@ bool handle(HostState& state, const std::string& name, const Json& args, Answer 
     return true;
   }
   if (cmd->runs_on == RunsOn::WorkerPool && spawn) {
-    spawn([cmd, args, &state, answer = std::move(answer)] { answer(run_command(*cmd, args, state)); });
+    spawn([cmd, args, &state, answer = std::move(answer)] {
+      answer(run_command(*cmd, args, state));
+    });
   } else {
     answer(run_command(*cmd, args, state));
   }

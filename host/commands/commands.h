@@ -2,14 +2,14 @@
 // The command handler: the eighteen names the page may call, their arguments and results.
 #include <atomic>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
-
 #include "common/result.h"
+#include "common/schema.h"
 
 namespace orvena::media {
 class MediaServer;
@@ -25,23 +25,21 @@ using OrderedJson = nlohmann::ordered_json;
 
 // Long-lived host state the commands use. Owned by host/app.
 struct HostState {
-  std::atomic<bool>* ready = nullptr;                 // `Ready`
-  window_state::WinTracker* tracker = nullptr;        // `WinTracker`
-  media::MediaServer* media = nullptr;                // absent when the server did not start
-  std::function<void()> show_main_window;             // event-loop thread
+  std::atomic<bool>* ready = nullptr;           // `Ready`
+  window_state::WinTracker* tracker = nullptr;  // `WinTracker`
+  media::MediaServer* media = nullptr;          // absent when the server did not start
+  std::function<void()> show_main_window;       // event-loop thread
 };
 
-enum class ArgType { String, Boolean, StringArray };
-struct ArgSpec {
-  std::string_view key;
-  ArgType type;
-};
-enum class RunsOn { EventLoop, WorkerPool };
+using schema::ArgSpec;
+using schema::ArgType;
+using schema::RunsOn;
 
 struct Command {
   std::string_view name;
   std::span<const ArgSpec> args;
   RunsOn runs_on;
+  std::string_view result;  // the answer's type as the page writes it
   Result<OrderedJson> (*run)(const Json& args, HostState& state);
 };
 

@@ -1,12 +1,9 @@
 // Persistent files: the page's document, thumbnails, screenshots, and handing files to the
 // desktop.
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "common/text.h"
 #include "files/base64.h"
@@ -25,13 +22,6 @@ Result<fs::path> state_file() {
   return *dir / "state.json";
 }
 
-Result<void> make_folder(const fs::path& dir) {
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  if (ec) return make_error(ec.message());
-  return {};
-}
-
 // Characters no Windows file name may hold; replaced everywhere so names stay portable.
 std::string screenshot_name(std::string name) {
   for (auto& c : name) {
@@ -46,7 +36,7 @@ Result<std::string> write_decoded(const fs::path& folder, const std::string& nam
   auto bytes = decode_base64(base64);
   if (!bytes) return bytes.error();
   fs::path target = folder / name;
-  auto written = detail::write_file_replacing(target.native(), *bytes);
+  auto written = platform::replace_file_contents(target.native(), *bytes);
   if (!written) return written.error();
   return platform::path_to_text(target);
 }
@@ -71,14 +61,12 @@ Result<void> set_aside(const fs::path& file) {
 Result<std::optional<std::string>> load_state() {
   auto path = state_file();
   if (!path) return path.error();
-  struct stat st {};
-  if (::stat(path->c_str(), &st) != 0) {
-    // Only a missing file means "no document"; one that cannot be reached right now must not
-    // look absent, or the page would start from defaults and save them over it.
-    if (errno == ENOENT || errno == ENOTDIR) return std::optional<std::string>();
-    return make_error(std::strerror(errno));
-  }
-  auto data = detail::read_file(path->native());
+  // Only a missing file means "no document"; one that cannot be reached right now must not
+  // look absent, or the page would start from defaults and save them over it.
+  auto info = platform::file_info(path->native());
+  if (!info) return info.error();
+  if (!*info) return std::optional<std::string>();
+  auto data = platform::read_file(path->native());
   if (!data) return data.error();
   if (!text::is_valid_utf8(*data)) {
     // Not a document the page could ever read. Kept under a name of its own next to it, so
@@ -93,21 +81,15 @@ Result<std::optional<std::string>> load_state() {
 Result<void> save_state(const std::string& data) {
   auto path = state_file();
   if (!path) return path.error();
-  fs::path tmp = *path;
-  tmp += ".tmp";
-  // Written in full beside the document, then renamed over it: readers see the old text or
-  // the new one, never a part. replace_file flushes the data before the rename and the folder
-  // after it, so a power cut cannot leave an empty state.json either.
-  auto written = detail::write_file(tmp.native(), data);
-  if (!written) return written;
-  return platform::replace_file(tmp, *path);
+  // Readers, a killed program and a power cut all see the old document or the new one.
+  return platform::replace_file_contents(path->native(), data);
 }
 
 Result<std::string> save_thumb(const std::string& key, const std::string& base64_jpeg) {
   auto local = platform::local_data_folder();
   if (!local) return local.error();
   fs::path thumbs = *local / "thumbs";
-  auto made = make_folder(thumbs);
+  auto made = platform::make_folders(thumbs.native());
   if (!made) return made.error();
   return write_decoded(thumbs, text::fnv1a_text_id(key) + ".jpg", base64_jpeg);
 }
@@ -116,7 +98,7 @@ Result<std::string> save_screenshot(const std::string& base64_png, const std::st
   auto pictures = platform::pictures_folder();
   if (!pictures) return make_error("the Pictures folder cannot be determined");
   fs::path folder = *pictures / "Orvena";
-  auto made = make_folder(folder);
+  auto made = platform::make_folders(folder.native());
   if (!made) return made.error();
   return write_decoded(folder, screenshot_name(file_name), base64_png);
 }

@@ -1,14 +1,8 @@
 // Library scanning and file queries: scan_videos, list_siblings, find_removed, get_video_dir.
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <array>
-#include <cerrno>
 #include <unordered_set>
 
+#include "common/file_kinds.h"
 #include "common/text.h"
 #include "files/files.h"
 #include "files/fs_util.h"
@@ -29,36 +23,40 @@ nlohmann::ordered_json to_json(const VideoFile& v) {
 
 namespace {
 
-constexpr std::array<std::string_view, 14> kVideoExtensions = {"mp4",  "m4v", "mkv", "webm", "avi",
-                                                               "mov",  "wmv", "flv", "ogv",  "mpg",
-                                                               "mpeg", "3gp", "mts", "m2ts"};
+using platform::FileInfo;
+using platform::FileKind;
+using platform::Links;
 
 bool is_video_name(std::string_view name) {
-  std::string ext = detail::name_extension(name);
-  return std::find(kVideoExtensions.begin(), kVideoExtensions.end(), ext) != kVideoExtensions.end();
+  return file_kinds::is_video_extension(detail::name_extension(name));
 }
 
 std::string to_text(std::string_view native) { return text::sanitize_utf8(native); }
 
 VideoFile record_from(std::string path_text, std::string name_text, std::string folder_text,
-                      const struct stat& st) {
+                      const FileInfo& info) {
   VideoFile v;
   v.path = std::move(path_text);
   v.name = std::move(name_text);
   v.folder = std::move(folder_text);
-  v.size = static_cast<uint64_t>(st.st_size);
-  // Whole seconds, rounded down (tv_sec already is); anything before 1970 counts as 0.
-  v.modified = st.st_mtim.tv_sec < 0 ? 0 : static_cast<uint64_t>(st.st_mtim.tv_sec);
+  v.size = info.size;
+  v.modified = static_cast<uint64_t>(info.modified);
   return v;
+}
+
+// What is at `path` with links followed; nullopt when there is nothing or it cannot be told.
+std::optional<FileInfo> info_at(const std::string& path) {
+  auto info = platform::file_info(path);
+  if (!info || !*info) return std::nullopt;
+  return **info;
 }
 
 // A VideoFile for `path` as given: its metadata with links followed; none for a folder.
 std::optional<VideoFile> build_video_file(const std::string& path) {
-  struct stat st {};
-  if (detail::has_nul(path) || ::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
-    return std::nullopt;
+  auto info = info_at(path);
+  if (!info || info->kind == FileKind::Folder) return std::nullopt;
   auto parts = split_path(path);
-  return record_from(to_text(path), to_text(parts.name), to_text(parts.parent), st);
+  return record_from(to_text(path), to_text(parts.name), to_text(parts.parent), *info);
 }
 
 // One call's results with its seen set: the first record of each path key wins.
@@ -116,56 +114,36 @@ class FolderWalk {
 
   std::optional<Frame> load(const std::string& dir, bool refuse_link) {
     // A sub-folder replaced by a link since it was listed is not entered.
-    int fd =
-        ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (refuse_link ? O_NOFOLLOW : 0));
-    if (fd < 0) return std::nullopt;
-    DIR* d = ::fdopendir(fd);
-    if (!d) {
-      ::close(fd);
-      return std::nullopt;
-    }
+    auto folder = platform::open_folder(dir, refuse_link ? Links::DoNotFollow : Links::Follow);
+    if (!folder) return std::nullopt;
     Frame f;
     f.dir = dir;
-    struct Raw {
-      std::string name;
-      unsigned char type;
-    };
-    std::vector<Raw> raw;
-    while (dirent* e = ::readdir(d)) {
-      std::string_view n = e->d_name;
-      if (n == "." || n == "..") continue;
-      raw.push_back({std::string(n), e->d_type});
-    }
-    std::sort(raw.begin(), raw.end(), [](const Raw& a, const Raw& b) { return a.name < b.name; });
+    auto entries = folder->entries();
+    std::sort(entries.begin(), entries.end(),
+              [](const platform::FolderEntry& a, const platform::FolderEntry& b) {
+                return a.name < b.name;
+              });
     std::string dir_text;
-    f.items.reserve(raw.size());
-    for (auto& r : raw) {
-      unsigned char type = r.type;
-      if (type == DT_UNKNOWN) {
-        // Some file systems leave the type out of the listing; ask without following links.
-        struct stat st {};
-        if (::fstatat(fd, r.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : DT_REG;
-      }
-      if (type == DT_LNK) continue;
+    f.items.reserve(entries.size());
+    for (auto& e : entries) {
+      if (e.kind == FileKind::Link || e.kind == FileKind::Unknown) continue;
       Item item;
-      item.is_dir = type == DT_DIR;
+      item.is_dir = e.kind == FileKind::Folder;
       if (!item.is_dir) {
-        if (!is_video_name(r.name)) continue;
+        if (!is_video_name(e.name)) continue;
         // Metadata only for entries that passed the type and extension tests.
-        struct stat st {};
-        if (::fstatat(fd, r.name.c_str(), &st, 0) != 0 || S_ISDIR(st.st_mode)) continue;
+        auto info = folder->info(e.name, Links::Follow);
+        if (!info || info->kind == FileKind::Folder) continue;
         if (dir_text.empty()) dir_text = to_text(dir);
-        std::string name_text = to_text(r.name);
+        std::string name_text = to_text(e.name);
         std::string path_text = join(dir_text, name_text);
-        item.record = record_from(std::move(path_text), std::move(name_text), dir_text, st);
+        item.record = record_from(std::move(path_text), std::move(name_text), dir_text, *info);
       } else if (!recursive_) {
         continue;
       }
-      item.name = std::move(r.name);
+      item.name = std::move(e.name);
       f.items.push_back(std::move(item));
     }
-    ::closedir(d);
     return f;
   }
 
@@ -178,11 +156,11 @@ class FolderWalk {
 Result<std::vector<VideoFile>> scan_videos(const std::vector<std::string>& paths, bool recursive) {
   Collector found;
   for (const auto& p : paths) {
-    struct stat st {};
-    if (p.empty() || detail::has_nul(p) || ::stat(p.c_str(), &st) != 0) continue;
-    if (S_ISDIR(st.st_mode)) {
+    auto info = info_at(p);
+    if (!info) continue;
+    if (info->kind == FileKind::Folder) {
       FolderWalk(recursive, found).run(platform::canonical_path(p).value_or(p));
-    } else if (S_ISREG(st.st_mode) && is_video_name(split_path(p).name)) {
+    } else if (info->kind == FileKind::Regular && is_video_name(split_path(p).name)) {
       if (auto v = build_video_file(platform::canonical_path(p).value_or(p)))
         found.add(std::move(*v));
     }
@@ -194,16 +172,15 @@ std::vector<VideoFile> list_siblings(const std::string& path) {
   std::vector<VideoFile> out;
   std::string parent = split_path(path).parent;
   if (parent.empty() || detail::has_nul(path)) return out;
-  auto names = detail::list_folder(parent);
+  auto names = platform::list_folder(parent);
   if (!names) return out;
   std::string parent_text = to_text(parent);
   for (const auto& name : *names) {
     if (!is_video_name(name)) continue;
-    struct stat st {};
-    std::string full = join(parent, name);
-    if (::stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    auto info = info_at(join(parent, name));
+    if (!info || info->kind != FileKind::Regular) continue;
     std::string name_text = to_text(name);
-    out.push_back(record_from(join(parent_text, name_text), name_text, parent_text, st));
+    out.push_back(record_from(join(parent_text, name_text), name_text, parent_text, *info));
   }
   return out;
 }
@@ -211,13 +188,10 @@ std::vector<VideoFile> list_siblings(const std::string& path) {
 std::vector<std::string> find_removed(const std::vector<std::string>& paths) {
   std::vector<std::string> removed;
   for (const auto& p : paths) {
-    if (!detail::has_nul(p)) {
-      struct stat st {};
-      if (::stat(p.c_str(), &st) == 0) continue;
-      // Only "does not exist" counts: a file that cannot be read right now (permissions, an
-      // I/O error, a stale network mount) may well be there.
-      if (errno != ENOENT && errno != ENOTDIR) continue;
-    }
+    // Only "does not exist" counts: a file that cannot be read right now (permissions, an
+    // I/O error, a stale network mount) may well be there.
+    auto info = platform::file_info(p);
+    if (!info || *info) continue;
     std::string root = platform::volume_root(p);
     if (root.empty() || platform::volume_present(root)) removed.push_back(p);
   }

@@ -1,13 +1,13 @@
 // Subtitle discovery and decoding: find_subtitles, read_subtitle.
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <array>
 
+#include "common/file_kinds.h"
 #include "common/text.h"
 #include "files/files.h"
 #include "files/fs_util.h"
 #include "files/text_decode.h"
+#include "platform/platform.h"
 
 namespace orvena::files {
 
@@ -19,21 +19,15 @@ namespace {
 
 constexpr std::array<std::string_view, 4> kSubtitleFolders = {"subs", "sub", "subtitles",
                                                               "subtitle"};
-constexpr std::array<std::string_view, 4> kSubtitleExtensions = {"srt", "vtt", "ass", "ssa"};
 
 template <size_t N>
 bool contains(const std::array<std::string_view, N>& list, std::string_view s) {
   return std::find(list.begin(), list.end(), s) != list.end();
 }
 
-bool is_folder(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool is_regular_file(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+bool is_kind(const std::string& path, platform::FileKind kind) {
+  auto info = platform::file_info(path);
+  return info && *info && (*info)->kind == kind;
 }
 
 }  // namespace
@@ -46,13 +40,13 @@ std::vector<SubtitleFile> find_subtitles(const std::string& path) {
   std::string stem = text::to_lower_full(text::sanitize_utf8(detail::file_stem(parts.name)));
 
   std::vector<std::string> folders{parts.parent};
-  auto top = detail::list_folder(parts.parent);
+  auto top = platform::list_folder(parts.parent);
   if (top) {
     // Only the video's own folder is searched for subtitle folders, one level deep.
     for (const auto& name : *top) {
       if (!contains(kSubtitleFolders, text::to_lower_full(text::sanitize_utf8(name)))) continue;
       std::string sub = detail::join(parts.parent, name);
-      if (is_folder(sub)) folders.push_back(std::move(sub));
+      if (is_kind(sub, platform::FileKind::Folder)) folders.push_back(std::move(sub));
     }
   }
 
@@ -62,12 +56,12 @@ std::vector<SubtitleFile> find_subtitles(const std::string& path) {
   };
   std::vector<Match> matches;
   for (size_t i = 0; i < folders.size(); ++i) {
-    auto names = i == 0 ? std::move(top) : detail::list_folder(folders[i]);
+    auto names = i == 0 ? std::move(top) : platform::list_folder(folders[i]);
     if (!names) continue;
     for (const auto& name : *names) {
-      if (!contains(kSubtitleExtensions, detail::name_extension(name))) continue;
+      if (!file_kinds::is_subtitle_extension(detail::name_extension(name))) continue;
       std::string full = detail::join(folders[i], name);
-      if (!is_regular_file(full)) continue;
+      if (!is_kind(full, platform::FileKind::Regular)) continue;
       std::string name_text = text::sanitize_utf8(name);
       std::string key = text::to_lower_full(name_text);
       if (key.compare(0, stem.size(), stem) != 0) continue;
@@ -83,7 +77,7 @@ std::vector<SubtitleFile> find_subtitles(const std::string& path) {
 }
 
 Result<std::string> read_subtitle(const std::string& path, const std::string& fallback) {
-  auto bytes = detail::read_file(path);
+  auto bytes = platform::read_file(path);
   if (!bytes) return bytes.error();
   return decode_subtitle_bytes(*bytes, fallback);
 }

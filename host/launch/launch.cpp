@@ -1,13 +1,10 @@
 #include "launch/launch.h"
 
 #include <exception>
-#include <filesystem>
 #include <mutex>
-#include <system_error>
 
 #include "common/text.h"
-
-namespace fs = std::filesystem;
+#include "platform/platform.h"
 
 namespace orvena::launch {
 namespace {
@@ -26,9 +23,8 @@ bool is_option(const std::string& arg) { return arg.size() >= 2 && arg[0] == '-'
 // An existing file or folder, links followed. An entry that exists but cannot be queried
 // (a folder on the way without search permission) counts as missing.
 bool names_entry(const std::string& arg) {
-  std::error_code ec;
-  const fs::file_status st = fs::status(fs::path(arg), ec);
-  return !ec && fs::status_known(st) && st.type() != fs::file_type::not_found;
+  auto info = platform::file_info(arg);
+  return info && *info;
 }
 
 }  // namespace

@@ -4,15 +4,12 @@
 #include "media/media_server.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <pthread.h>
-#include <sys/random.h>
 #include <sys/sendfile.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -30,6 +27,7 @@
 #include "media/http_response.h"
 #include "media/server_options.h"
 #include "platform/media_types.h"
+#include "platform/platform.h"
 
 namespace orvena::media {
 
@@ -47,24 +45,7 @@ struct Registry {
   std::unordered_map<std::string, std::string> paths;
 };
 
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd = -1) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-  int release() {
-    int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-
- private:
-  int fd_;
-};
+using platform::Descriptor;
 
 class SocketSource final : public ByteSource {
  public:
@@ -95,28 +76,9 @@ bool send_all(int fd, const char* p, size_t n, int flags = 0) {
 }
 
 std::optional<std::string> make_token() {
+  // A predictable token would expose every registered file.
   unsigned char bytes[16];
-  size_t got = 0;
-  while (got < sizeof bytes) {
-    ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    got += static_cast<size_t>(n);
-  }
-  if (got < sizeof bytes) {
-    // Kernels without getrandom(2); a predictable token would expose every registered file.
-    FileDescriptor urandom(::open("/dev/urandom", O_RDONLY | O_CLOEXEC));
-    if (urandom.get() < 0) return std::nullopt;
-    got = 0;
-    while (got < sizeof bytes) {
-      ssize_t n = ::read(urandom.get(), bytes + got, sizeof bytes - got);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return std::nullopt;
-      got += static_cast<size_t>(n);
-    }
-  }
+  if (!platform::random_bytes(bytes, sizeof bytes)) return std::nullopt;
   char hex[33];
   for (size_t i = 0; i < sizeof bytes; ++i) std::snprintf(hex + 2 * i, 3, "%02x", bytes[i]);
   return std::string(hex, 32);
@@ -180,18 +142,11 @@ class Connection {
     }
     if (!path) return answer_empty(404, req.keep_alive);
 
-    // O_NONBLOCK keeps a path since replaced by a FIFO from blocking the open; only regular
-    // files are served, so a directory or device put in the file's place is "not found".
-    FileDescriptor file(::open(path->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (file.get() < 0) return answer_empty(404, req.keep_alive);
-    uint64_t size = 0;
-    struct stat st;
-    if (::fstat(file.get(), &st) == 0) {
-      if (!S_ISREG(st.st_mode)) return answer_empty(404, req.keep_alive);
-      size = static_cast<uint64_t>(st.st_size);
-    }
-    int flags = ::fcntl(file.get(), F_GETFL);
-    if (flags >= 0) ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK);
+    // Only regular files are served, so a folder, pipe or device put in the file's place
+    // since it was registered is "not found".
+    auto file = platform::open_regular_file(*path);
+    if (!file) return answer_empty(404, req.keep_alive);
+    const uint64_t size = file->size;
 
     std::string_view type =
         platform::engine_media_type(media_extension(*path), content_type_for(*path));
@@ -210,7 +165,7 @@ class Connection {
     bool body = req.method == "GET" && length > 0;
     // MSG_MORE lets the head leave in the body's first segment instead of a packet of its own.
     if (!send_all(sock_.get(), head.data(), head.size(), body ? MSG_MORE : 0)) return After::Close;
-    if (body && !send_body(file.get(), start, length)) return After::Close;
+    if (body && !send_body(file->fd.get(), start, length)) return After::Close;
     return req.keep_alive ? After::KeepOpen : After::Close;
   }
 
@@ -249,7 +204,7 @@ class Connection {
     return true;
   }
 
-  FileDescriptor sock_;
+  Descriptor sock_;
   const std::string token_;
   const std::shared_ptr<Registry> registry_;
   const ServerOptions options_;
@@ -288,8 +243,8 @@ class Server final : public MediaServer {
 
   std::optional<std::string> register_media(const std::string& path) override {
     if (path.find('\0') != std::string::npos) return std::nullopt;
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    auto info = platform::file_info(path);
+    if (!info || !*info || (*info)->kind != platform::FileKind::Regular) return std::nullopt;
     std::string id = text::fnv1a_text_id(text::path_key(path));
     {
       std::unique_lock lock(registry_->mutex);
@@ -340,7 +295,7 @@ class Server final : public MediaServer {
     ::pthread_attr_destroy(&attr);
   }
 
-  FileDescriptor listener_;
+  Descriptor listener_;
   const int port_;
   const std::string token_;
   const std::shared_ptr<Registry> registry_;
@@ -353,7 +308,7 @@ class Server final : public MediaServer {
 }  // namespace
 
 std::unique_ptr<MediaServer> start_media_server(const ServerOptions& options) {
-  FileDescriptor listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  Descriptor listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (listener.get() < 0) return nullptr;
   sockaddr_in addr{};
   addr.sin_family = AF_INET;

@@ -1,5 +1,4 @@
 // Linux (XDG, GIO) implementation of the platform interface.
-#include <fcntl.h>
 #include <gio/gio.h>
 #include <glib.h>
 #include <pwd.h>
@@ -7,40 +6,20 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
+#include <sstream>
 #include <vector>
 
 #include "common/text.h"
+#include "platform/glib_ptr.h"
 #include "platform/platform.h"
 
 namespace fs = std::filesystem;
 
 namespace orvena::platform {
 namespace {
-
-// GLib ownership helpers: every object and string from GLib is released by its owner.
-struct GFree {
-  void operator()(void* p) const { g_free(p); }
-};
-using GCharPtr = std::unique_ptr<char, GFree>;
-struct GUnref {
-  void operator()(gpointer p) const { g_object_unref(p); }
-};
-template <class T>
-using GObjectPtr = std::unique_ptr<T, GUnref>;
-struct GErrorFree {
-  void operator()(GError* e) const { g_error_free(e); }
-};
-using GErrorPtr = std::unique_ptr<GError, GErrorFree>;
-struct GVariantUnref {
-  void operator()(GVariant* v) const { g_variant_unref(v); }
-};
-
-std::string errno_text(int err) { return std::strerror(err); }
 
 // The home folder, read afresh each time (GLib's g_get_home_dir caches the first answer).
 std::optional<fs::path> home_folder() {
@@ -67,30 +46,11 @@ std::optional<fs::path> xdg_base(const char* var, const char* below_home) {
   return *home / below_home;
 }
 
-// mkdir -p. New folders get `mode` (before the umask); existing ones are left as they are.
-Result<void> make_folders(const fs::path& dir, mode_t mode) {
-  std::string path = dir.native();
-  if (path.empty()) return make_error("empty folder path");
-  for (size_t i = 1; i <= path.size(); ++i) {
-    if (i != path.size() && path[i] != '/') continue;
-    std::string prefix = path.substr(0, i);
-    if (::mkdir(prefix.c_str(), mode) == 0) continue;
-    int err = errno;
-    if (err == EEXIST) {
-      struct stat st {};
-      if (::stat(prefix.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
-      return make_error(errno_text(ENOTDIR));
-    }
-    return make_error(errno_text(err));
-  }
-  return {};
-}
-
 Result<fs::path> app_folder(std::optional<fs::path> base, const char* what) {
   if (!base) return make_error(std::string("the ") + what + " folder cannot be determined");
   fs::path dir = *base / kAppIdentifier;
   // The XDG base-directory rules ask for private folders when the program creates them.
-  auto made = make_folders(dir, 0700);
+  auto made = make_folders(dir.native(), 0700);
   if (!made) return made.error();
   return dir;
 }
@@ -126,8 +86,9 @@ std::optional<fs::path> parse_user_dir_value(std::string_view v, const fs::path*
 std::optional<fs::path> user_dir(std::string_view key) {
   auto config = xdg_base("XDG_CONFIG_HOME", ".config");
   if (!config) return std::nullopt;
-  std::ifstream in(*config / "user-dirs.dirs");
-  if (!in) return std::nullopt;
+  auto content = read_file((*config / "user-dirs.dirs").native());
+  if (!content) return std::nullopt;
+  std::istringstream in(std::move(*content));
   auto home = home_folder();
   std::string want = "XDG_" + std::string(key) + "_DIR";
   std::optional<fs::path> found;
@@ -147,23 +108,6 @@ std::optional<fs::path> user_dir(std::string_view key) {
     if (auto p = parse_user_dir_value(l, home ? &*home : nullptr)) found = std::move(p);
   }
   return found;
-}
-
-bool fsync_path(const fs::path& p, int flags, std::string& error) {
-  int fd = ::open(p.c_str(), flags | O_CLOEXEC);
-  if (fd < 0) {
-    error = errno_text(errno);
-    return false;
-  }
-  int rc = ::fsync(fd);
-  int err = errno;
-  ::close(fd);
-  // Some file systems cannot flush a folder; the rename is as durable as they allow.
-  if (rc != 0 && !(flags & O_DIRECTORY && (err == EINVAL || err == ENOTSUP))) {
-    error = errno_text(err);
-    return false;
-  }
-  return true;
 }
 
 std::string absolute_text(const std::string& path) {
@@ -202,7 +146,7 @@ ShowItems show_items_over_dbus(const std::string& abs_path) {
   GCharPtr uri(g_filename_to_uri(abs_path.c_str(), nullptr, nullptr));
   if (!uri) return ShowItems::Unavailable;
   const char* uris[] = {uri.get(), nullptr};
-  std::unique_ptr<GVariant, GVariantUnref> reply(g_dbus_connection_call_sync(
+  GVariantPtr reply(g_dbus_connection_call_sync(
       bus.get(), "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
       "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(^ass)", uris, ""), nullptr,
       G_DBUS_CALL_FLAGS_NONE, kShowItemsTimeoutMs, nullptr, &raw));
@@ -250,36 +194,6 @@ Result<fs::path> local_data_folder() {
 std::optional<fs::path> pictures_folder() { return user_dir("PICTURES"); }
 
 std::optional<fs::path> videos_folder() { return user_dir("VIDEOS"); }
-
-Result<void> replace_file(const fs::path& tmp, const fs::path& target) {
-  // Data first, then the name: a rename that reaches the disk before the data can leave an
-  // empty target after a power cut.
-  std::string error;
-  if (!fsync_path(tmp, O_RDONLY, error)) return make_error(error);
-  if (::rename(tmp.c_str(), target.c_str()) != 0) {
-    return make_error(errno_text(errno));
-  }
-  // The rename is only durable once the folder entry itself reaches the disk.
-  fs::path dir = target.parent_path();
-  if (!fsync_path(dir.empty() ? fs::path(".") : dir, O_RDONLY | O_DIRECTORY, error)) {
-    return make_error(error);
-  }
-  return {};
-}
-
-Result<bool> rename_if_free(const fs::path& from, const fs::path& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-  int err = errno;
-  if (err == EEXIST) return false;
-  // File systems without the no-replace rename: a hard link cannot replace a name either.
-  if (err != EINVAL && err != ENOSYS) return make_error(errno_text(err));
-  if (::link(from.c_str(), to.c_str()) != 0) {
-    if (errno == EEXIST) return false;
-    return make_error(errno_text(errno));
-  }
-  if (::unlink(from.c_str()) != 0) return make_error(errno_text(errno));
-  return true;
-}
 
 Result<void> reveal_in_file_manager(const std::string& path) {
   std::string abs = absolute_text(path);

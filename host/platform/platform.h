@@ -2,15 +2,19 @@
 // Operating-system facilities behind one interface; linux_platform.cpp implements them here,
 // a Windows file can sit beside it. Nothing outside host/platform and host/shell calls the OS
 // for these concerns. Every function may run on any thread.
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "common/product.h"
 #include "common/result.h"
 
 namespace orvena::platform {
 
-inline constexpr const char* kAppIdentifier = "com.quillmark.orvena-player";
+inline constexpr const char* kAppIdentifier = product::kAppId;
 
 // The data folder (state.json, prefs.json, window.json): roaming application data + identifier.
 // Created with its parents on every call; an error when it cannot be determined or created.
@@ -20,11 +24,6 @@ Result<std::filesystem::path> local_data_folder();
 // The user's Pictures and Videos folders; nullopt when they cannot be determined.
 std::optional<std::filesystem::path> pictures_folder();
 std::optional<std::filesystem::path> videos_folder();
-
-// Atomically puts `tmp` in place of `target` and makes the replacement durable: flushes the
-// data of `tmp`, renames it over `target`, flushes the folder. A failure before the rename
-// leaves `target` as it was and `tmp` in place.
-Result<void> replace_file(const std::filesystem::path& tmp, const std::filesystem::path& target);
 
 // Renames `from` to `to` unless something already has that name: false then, and nothing moved.
 // Never replaces a file.
@@ -48,5 +47,104 @@ bool volume_present(const std::string& root);
 
 // Text of a native path; bytes that are not valid UTF-8 become U+FFFD.
 std::string path_to_text(const std::filesystem::path& p);
+
+// ---- Files (linux_files.cpp) ----------------------------------------------------------------
+// Paths are native byte strings. Errors carry the operating system's own text, which the page
+// receives unchanged. A path holding U+0000 names nothing.
+
+// One open file or folder, closed when its owner goes. Also holds sockets.
+class Descriptor {
+ public:
+  Descriptor() = default;
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() { reset(); }
+  Descriptor(Descriptor&& o) noexcept : fd_(o.release()) {}
+  Descriptor& operator=(Descriptor&& o) noexcept {
+    if (this != &o) reset(o.release());
+    return *this;
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+
+  int get() const { return fd_; }
+  explicit operator bool() const { return fd_ >= 0; }
+  int release() {
+    int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+  void reset(int fd = -1);
+
+ private:
+  int fd_ = -1;
+};
+
+enum class FileKind { Regular, Folder, Link, Other, Unknown };
+
+struct FileInfo {
+  FileKind kind = FileKind::Unknown;
+  uint64_t size = 0;
+  int64_t modified = 0;  // whole seconds since 1970, rounded down
+  uint64_t device = 0;
+  uint64_t inode = 0;
+};
+
+enum class Links { Follow, DoNotFollow };
+
+// What is at `path`. nullopt when nothing is there (the path or a folder on the way does not
+// exist); an error when that cannot be told (no permission, an I/O error, a stale mount).
+Result<std::optional<FileInfo>> file_info(const std::string& path, Links links = Links::Follow);
+
+// The whole content of a regular file. Devices, pipes and folders are refused, never waited on.
+Result<std::string> read_file(const std::string& path);
+
+// A regular file opened for reading, and its size when opened.
+struct OpenFile {
+  Descriptor fd;
+  uint64_t size = 0;
+};
+// Opening cannot block on a pipe or device put in the file's place; those are refused.
+Result<OpenFile> open_regular_file(const std::string& path);
+
+// Puts a file holding `bytes` at `path`, replacing any file of that name, so that readers and a
+// power cut see either the old content or the new, never a part: the bytes go to a uniquely
+// named hidden file in the same folder, reach the disk, are renamed over `path`, and the folder
+// entry reaches the disk. On failure `path` is untouched and the temporary file removed.
+// Concurrent calls for the same path each replace it whole; the last one wins.
+Result<void> replace_file_contents(const std::string& path, std::string_view bytes);
+
+// mkdir -p. New folders get `mode` (before the umask); existing ones are left as they are.
+Result<void> make_folders(const std::string& path, unsigned mode = 0777);
+
+struct FolderEntry {
+  std::string name;
+  FileKind kind = FileKind::Unknown;  // of the entry itself (links not followed)
+};
+
+// An open folder: its entries and their metadata, read relative to the folder itself so that
+// a folder renamed or replaced meanwhile cannot redirect the reads.
+class Folder {
+ public:
+  // Every entry but "." and "..", in the order the listing yields them. An entry whose kind
+  // the listing leaves out is asked for; it stays Unknown when that fails. Entries after a read
+  // error are lost.
+  std::vector<FolderEntry> entries() const;
+  // Metadata of entry `name`; nullopt when it cannot be read.
+  std::optional<FileInfo> info(const std::string& name, Links links) const;
+
+ private:
+  friend std::optional<Folder> open_folder(const std::string& path, Links links);
+  explicit Folder(Descriptor fd) : fd_(std::move(fd)) {}
+  Descriptor fd_;
+};
+
+// nullopt when it cannot be opened. With Links::DoNotFollow a link in its place is refused.
+std::optional<Folder> open_folder(const std::string& path, Links links = Links::Follow);
+
+// The names in one folder ("." and ".." left out); nullopt when it cannot be opened.
+std::optional<std::vector<std::string>> list_folder(const std::string& path);
+
+// Fills `out` with bytes from the system's secure random source; false when it cannot.
+bool random_bytes(void* out, size_t size);
 
 }  // namespace orvena::platform

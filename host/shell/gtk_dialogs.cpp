@@ -33,7 +33,10 @@ void add_filters(GtkFileChooser* chooser, const Json& args) {
   for (const auto& f : *it) {
     if (!f.is_object()) continue;
     GtkFileFilter* filter = gtk_file_filter_new();
-    gtk_file_filter_set_name(filter, f.value("name", std::string()).c_str());
+    auto name = f.find("name");
+    gtk_file_filter_set_name(filter, name != f.end() && name->is_string()
+                                         ? name->get_ref<const std::string&>().c_str()
+                                         : "");
     if (auto e = f.find("extensions"); e != f.end() && e->is_array()) {
       for (const auto& ext : *e) {
         if (!ext.is_string()) continue;
@@ -57,6 +60,7 @@ struct DialogCall {
 
 void on_response(GtkNativeDialog* d, gint response, gpointer data) {
   std::unique_ptr<DialogCall> call(static_cast<DialogCall*>(data));
+  GObjectPtr<GtkNativeDialog> dialog(d);  // the reference taken when it was made
   if (response != GTK_RESPONSE_ACCEPT) {
     call->reply.resolve(Json(nullptr));
   } else if (call->save) {
@@ -66,13 +70,12 @@ void on_response(GtkNativeDialog* d, gint response, gpointer data) {
     Json out = Json::array();
     GSList* files = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(d));
     for (GSList* l = files; l; l = l->next) {
-      out.push_back(static_cast<char*>(l->data));
-      g_free(l->data);
+      GtkString name(static_cast<char*>(l->data));
+      out.push_back(std::string(name.get()));
     }
     g_slist_free(files);
     call->reply.resolve(out);
   }
-  g_object_unref(d);
 }
 
 std::string title_of(const Json& args, const char* fallback) {

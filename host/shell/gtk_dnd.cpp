@@ -21,16 +21,16 @@ gboolean on_motion(GtkWidget*, GdkDragContext* ctx, gint x, gint y, guint time, 
   gdk_drag_status(ctx, GDK_ACTION_COPY, time);
   if (!in_drag) {
     in_drag = true;
-    emit("drag-enter", {{"paths", Json::array()}, {"x", x}, {"y", y}});
+    emit(events::kDragEnter, {{"paths", Json::array()}, {"x", x}, {"y", y}});
   }
-  emit("drag-over", {{"x", x}, {"y", y}});
+  emit(events::kDragOver, {{"x", x}, {"y", y}});
   return TRUE;
 }
 
 void on_leave(GtkWidget*, GdkDragContext* ctx, guint, gpointer) {
   if (!in_drag || !carries_files(ctx)) return;
   in_drag = false;
-  emit("drag-leave", Json::object());
+  emit(events::kDragLeave, Json::object());
 }
 
 gboolean on_drop(GtkWidget* widget, GdkDragContext* ctx, gint, gint, guint time, gpointer) {
@@ -52,7 +52,7 @@ void on_data(GtkWidget* widget, GdkDragContext* ctx, gint x, gint y, GtkSelectio
   }
   g_strfreev(uris);
   gtk_drag_finish(ctx, !paths.empty(), FALSE, time);
-  emit("drag-drop", {{"paths", paths}, {"x", x}, {"y", y}});
+  emit(events::kDragDrop, {{"paths", paths}, {"x", x}, {"y", y}});
 }
 
 }  // namespace

@@ -190,6 +190,13 @@ std::string preferred_language() {
   return "en-US";
 }
 
+// One number of the dotted version text; 0 when absent.
+guint app_version_part(int index) {
+  unsigned parts[3] = {0, 0, 0};
+  std::sscanf(gtk::state().app->version.c_str(), "%u.%u.%u", &parts[0], &parts[1], &parts[2]);
+  return parts[index];
+}
+
 WebKitWebContext* make_context(const AppDefinition& app, bool automation) {
   std::string data = std::string(g_get_user_data_dir()) + "/" + app.app_id + "/webview";
   std::string cache = std::string(g_get_user_cache_dir()) + "/" + app.app_id + "/webview";
@@ -215,7 +222,8 @@ WebKitWebContext* make_context(const AppDefinition& app, bool automation) {
                      G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer) {
                        WebKitApplicationInfo* info = webkit_application_info_new();
                        webkit_application_info_set_name(info, gtk::state().app->product_name.c_str());
-                       webkit_application_info_set_version(info, 1, 1, 0);
+                       webkit_application_info_set_version(info, app_version_part(0), app_version_part(1),
+                                                           app_version_part(2));
                        webkit_automation_session_set_application_info(session, info);
                        webkit_application_info_unref(info);
                        g_signal_connect(session, "create-web-view",
@@ -265,13 +273,13 @@ void emit_window_event(WindowEvent e) {
 // hangs, then closes for real. Further requests meanwhile change nothing.
 gboolean on_delete(GtkWidget*, GdkEvent*, gpointer) {
   auto& s = gtk::state();
-  if (s.close_confirmed || s.app->close_event.empty()) {
+  if (s.close_confirmed || s.app->close_event == nullptr) {
     emit_window_event(WindowEvent::CloseRequested);
     return FALSE;
   }
   if (!s.close_pending) {
     s.close_pending = true;
-    emit(s.app->close_event, nullptr);
+    emit(*s.app->close_event, nullptr);
     g_timeout_add(
         static_cast<guint>(std::max(0, s.app->close_wait_ms)),
         [](gpointer) -> gboolean {
@@ -304,11 +312,11 @@ gboolean report_geometry(gpointer) {
   last_w = w, last_h = h, last_x = x, last_y = y;
   if (resized) {
     emit_window_event(WindowEvent::Resized);
-    emit("window-resized", {{"width", w}, {"height", h}});
+    emit(events::kWindowResized, {{"width", w}, {"height", h}});
   }
   if (moved) {
     emit_window_event(WindowEvent::Moved);
-    emit("window-moved", {{"x", x}, {"y", y}});
+    emit(events::kWindowMoved, {{"x", x}, {"y", y}});
   }
   return G_SOURCE_REMOVE;
 }
@@ -372,39 +380,45 @@ void frame_window(GtkWindow* window) {
   gtk::state().shadow = true;
 }
 
-void create_main_window(GtkApplication* gapp) {
-  auto& s = gtk::state();
-  const AppDefinition& app = *s.app;
-  WebKitWebContext* ctx = make_context(app, s.automation);
-
+// The bridge script and the message channel the page's calls arrive on.
+WebKitUserContentManager* make_content_manager() {
   WebKitUserContentManager* ucm = webkit_user_content_manager_new();
-  WebKitUserScript* script = webkit_user_script_new(
-      kBridgeScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
-      nullptr, nullptr);
+  WebKitUserScript* script =
+      webkit_user_script_new(kBridgeScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(ucm, script);
   webkit_user_script_unref(script);
   g_signal_connect(ucm, "script-message-with-reply-received::orvena", G_CALLBACK(on_script_message),
                    nullptr);
   webkit_user_content_manager_register_script_message_handler_with_reply(ucm, "orvena", nullptr);
+  return ucm;
+}
 
+WebKitSettings* make_settings(bool automation) {
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
   webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
-  webkit_settings_set_enable_write_console_messages_to_stdout(settings, s.automation);
+  webkit_settings_set_enable_write_console_messages_to_stdout(settings, automation);
+  return settings;
+}
 
+GtkWidget* make_web_view(const AppDefinition& app, bool automation) {
+  GObjectPtr<WebKitWebContext> ctx(make_context(app, automation));
+  GObjectPtr<WebKitUserContentManager> ucm(make_content_manager());
+  GObjectPtr<WebKitSettings> settings(make_settings(automation));
   // Opening a video starts it: playback with sound may begin without a user gesture.
-  WebKitWebsitePolicies* policies =
-      webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
-  GtkWidget* view = GTK_WIDGET(g_object_new(
-      WEBKIT_TYPE_WEB_VIEW, "web-context", ctx, "user-content-manager", ucm, "settings", settings,
-      "website-policies", policies, "is-controlled-by-automation", s.automation, nullptr));
-  g_object_unref(policies);
-  g_object_unref(settings);
-  g_object_unref(ucm);
-  g_object_unref(ctx);  // the view keeps the context alive
-  s.view = WEBKIT_WEB_VIEW(view);
+  GObjectPtr<WebKitWebsitePolicies> policies(
+      webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr));
+  // The view keeps what it is given alive.
+  return GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", ctx.get(),
+                                 "user-content-manager", ucm.get(), "settings", settings.get(),
+                                 "website-policies", policies.get(), "is-controlled-by-automation",
+                                 automation, nullptr));
+}
+
+void connect_view_signals(GtkWidget* view) {
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   g_signal_connect(view, "permission-request", G_CALLBACK(on_permission), nullptr);
   g_signal_connect(view, "create", G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*, gpointer)
@@ -423,46 +437,67 @@ void create_main_window(GtkApplication* gapp) {
                    }),
                    nullptr);
   gtk::install_drag_and_drop(view);
+}
 
-  GtkWidget* win = gtk_application_window_new(gapp);
-  s.window = GTK_WINDOW(win);
-  gtk_window_set_title(s.window, app.product_name.c_str());
-  frame_window(s.window);
-  gtk_window_set_default_size(s.window, app.width, app.height);
-  gtk_window_set_position(s.window, GTK_WIN_POS_CENTER);
-  set_window_icon(s.window, app);
-  gtk_container_add(GTK_CONTAINER(win), view);
-  gtk::set_min_content_size(s.window, app.min_width, app.min_height);
-  gtk_widget_show(view);
-  s.main = std::make_unique<gtk::GtkMainWindow>(s.window);
+// The top-level window at its first size, centred, framed as the desktop allows.
+GtkWindow* make_window(GtkApplication* gapp, const AppDefinition& app) {
+  GtkWindow* window = GTK_WINDOW(gtk_application_window_new(gapp));
+  gtk_window_set_title(window, app.product_name.c_str());
+  frame_window(window);
+  gtk_window_set_default_size(window, app.width, app.height);
+  gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+  set_window_icon(window, app);
+  return window;
+}
 
-  g_signal_connect(win, "configure-event", G_CALLBACK(on_configure), nullptr);
-  g_signal_connect(win, "window-state-event",
+void connect_window_signals(GtkWindow* window) {
+  g_signal_connect(window, "configure-event", G_CALLBACK(on_configure), nullptr);
+  g_signal_connect(window, "window-state-event",
                    G_CALLBACK(+[](GtkWidget*, GdkEventWindowState* e, gpointer) -> gboolean {
                      if (gtk::state().main) gtk::state().main->on_state_event(e);
                      return FALSE;
                    }),
                    nullptr);
-  g_signal_connect(win, "delete-event", G_CALLBACK(on_delete), nullptr);
-  g_signal_connect(win, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer) {
+  g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), nullptr);
+  g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer) {
                      auto& st = gtk::state();
                      st.main.reset();
                      st.window = nullptr;
                      st.view = nullptr;
                    }),
                    nullptr);
+}
+
+// Host setup once the event loop runs, with the window created and still hidden.
+void schedule_host_setup() {
+  g_idle_add_full(
+      G_PRIORITY_HIGH_IDLE,
+      [](gpointer) -> gboolean {
+        auto& st = gtk::state();
+        if (st.handlers.setup) st.handlers.setup(st.main.get());
+        return G_SOURCE_REMOVE;
+      },
+      nullptr, nullptr);
+}
+
+void create_main_window(GtkApplication* gapp) {
+  auto& s = gtk::state();
+  const AppDefinition& app = *s.app;
+  GtkWidget* view = make_web_view(app, s.automation);
+  s.view = WEBKIT_WEB_VIEW(view);
+  connect_view_signals(view);
+
+  s.window = make_window(gapp, app);
+  gtk_container_add(GTK_CONTAINER(s.window), view);
+  // After the view is in: with a drop shadow the minimum goes on the view.
+  gtk::set_min_content_size(s.window, app.min_width, app.min_height);
+  gtk_widget_show(view);
+  s.main = std::make_unique<gtk::GtkMainWindow>(s.window);
+  connect_window_signals(s.window);
 
   std::string start = std::string(kPageScheme) + "://app" + app.start_page;
   webkit_web_view_load_uri(s.view, start.c_str());
-
-  // Host setup once the event loop runs, with the window created and still hidden.
-  g_idle_add_full(G_PRIORITY_HIGH_IDLE,
-                  [](gpointer) -> gboolean {
-                    auto& st = gtk::state();
-                    if (st.handlers.setup) st.handlers.setup(st.main.get());
-                    return G_SOURCE_REMOVE;
-                  },
-                  nullptr, nullptr);
+  schedule_host_setup();
 }
 
 int on_command_line(GApplication* gapp, GApplicationCommandLine* cmdline, gpointer) {
@@ -500,8 +535,9 @@ void run_task(std::function<void()> fn) {
   g_thread_pool_push(worker_pool(), new std::function<void()>(std::move(fn)), nullptr);
 }
 
-void emit(const std::string& event, const Json& payload) {
-  std::string script = "window.__orvenaEmit&&window.__orvenaEmit(" + Json(event).dump() + "," +
+void emit(const Event& event, const Json& payload) {
+  std::string script = "window.__orvenaEmit&&window.__orvenaEmit(" +
+                       Json(std::string(event.name)).dump() + "," +
                        payload.dump(-1, ' ', false, Json::error_handler_t::replace) + ")";
   dispatch([script = std::move(script)] {
     if (auto* v = gtk::state().view) {

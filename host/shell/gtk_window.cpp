@@ -1,4 +1,4 @@
-// The window `main` for the host (physical pixels) and the page's window operations.
+// The window `main` for the host, in physical pixels.
 #include <algorithm>
 #include <cmath>
 
@@ -8,7 +8,9 @@ namespace orvena::shell::gtk {
 
 GtkMainWindow::GtkMainWindow(GtkWindow* w) : w_(w) {}
 
-int GtkMainWindow::scale() const { return std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(w_))); }
+int GtkMainWindow::scale() const {
+  return std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(w_)));
+}
 
 void GtkMainWindow::show() { gtk_widget_show(GTK_WIDGET(w_)); }
 void GtkMainWindow::hide() { gtk_widget_hide(GTK_WIDGET(w_)); }
@@ -45,8 +47,12 @@ void GtkMainWindow::set_outer_position(Point p) {
   gtk_window_move(w_, p.x / k, p.y / k);
 }
 
-std::optional<bool> GtkMainWindow::is_fullscreen() { return (flags_ & GDK_WINDOW_STATE_FULLSCREEN) != 0; }
-std::optional<bool> GtkMainWindow::is_minimized() { return (flags_ & GDK_WINDOW_STATE_ICONIFIED) != 0; }
+std::optional<bool> GtkMainWindow::is_fullscreen() {
+  return (flags_ & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+}
+std::optional<bool> GtkMainWindow::is_minimized() {
+  return (flags_ & GDK_WINDOW_STATE_ICONIFIED) != 0;
+}
 std::optional<bool> GtkMainWindow::is_maximized() {
   return gtk_window_is_maximized(w_) || (flags_ & GDK_WINDOW_STATE_MAXIMIZED) != 0;
 }
@@ -110,138 +116,6 @@ void set_min_content_size(GtkWindow* w, int width, int height) {
 void GtkMainWindow::set_always_on_top(bool on) {
   above_ = on;
   gtk_window_set_keep_above(w_, on);
-}
-
-namespace {
-
-int logical(const Json& args, const char* key) {
-  const auto& v = args.at(key);
-  if (!v.is_number()) throw std::runtime_error(std::string("`") + key + "` must be a number");
-  return static_cast<int>(std::lround(v.get<double>()));
-}
-
-bool flag(const Json& args, const char* key) {
-  const auto& v = args.at(key);
-  if (!v.is_boolean()) throw std::runtime_error(std::string("`") + key + "` must be a boolean");
-  return v.get<bool>();
-}
-
-Json window_info(GtkMainWindow& m, GtkWindow* w) {
-  int x = 0, y = 0, width = 0, height = 0;
-  gtk_window_get_position(w, &x, &y);
-  gtk_window_get_size(w, &width, &height);
-  GdkWindowState f = m.flags();
-  return {{"maximized", m.is_maximized().value_or(false)},
-          {"minimized", (f & GDK_WINDOW_STATE_ICONIFIED) != 0},
-          {"fullscreen", (f & GDK_WINDOW_STATE_FULLSCREEN) != 0},
-          {"visible", gtk_widget_get_visible(GTK_WIDGET(w)) != 0},
-          {"focused", gtk_window_is_active(w) != 0},
-          {"alwaysOnTop", m.always_on_top()},
-          {"x", x},
-          {"y", y},
-          {"width", width},
-          {"height", height},
-          {"scaleFactor", m.scale()}};
-}
-
-// The window's own background shows until the web view's first frame; keep it the page's colour.
-void set_window_background(GtkWindow* w, const GdkRGBA& c) {
-  static GtkCssProvider* provider = nullptr;
-  if (!provider) {
-    provider = gtk_css_provider_new();
-    gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(w)),
-                                   GTK_STYLE_PROVIDER(provider),
-                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-  }
-  gchar* color = gdk_rgba_to_string(&c);
-  std::string css = std::string("window { background-color: ") + color + "; }";
-  g_free(color);
-  gtk_css_provider_load_from_data(provider, css.c_str(), -1, nullptr);
-}
-
-}  // namespace
-
-void handle_shell_operation(const std::string& name, const Json& args, const Reply& reply) {
-  auto& s = state();
-  std::string op = name.substr(6);
-  if (op == "app_version") return reply.resolve(Json(s.app->version));
-  if (op == "open_dialog") return open_file_dialog(args, reply);
-  if (op == "save_dialog") return save_file_dialog(args, reply);
-  if (op == "message_dialog") return message_dialog(args, reply);
-  if (!s.main || !s.window) return reply.reject("the window is gone");
-  GtkMainWindow& m = *s.main;
-  GtkWindow* w = s.window;
-  try {
-    if (op == "window") return reply.resolve(window_info(m, w));
-    if (op == "monitors") {
-      Json out = Json::array();
-      for (const auto& mon : m.monitors().value_or(std::vector<Monitor>{})) {
-        out.push_back({{"name", mon.name},
-                       {"x", mon.x},
-                       {"y", mon.y},
-                       {"width", mon.width},
-                       {"height", mon.height},
-                       {"scaleFactor", mon.scale_factor}});
-      }
-      return reply.resolve(out);
-    }
-    if (op == "minimize") {
-      m.minimize();
-    } else if (op == "maximize") {
-      m.maximize();
-    } else if (op == "unmaximize") {
-      m.unmaximize();
-    } else if (op == "toggle_maximize") {
-      if (m.is_maximized().value_or(false)) {
-        m.unmaximize();
-      } else {
-        m.maximize();
-      }
-    } else if (op == "close") {
-      close_main_window();
-    } else if (op == "show") {
-      m.show();
-    } else if (op == "hide") {
-      m.hide();
-    } else if (op == "focus") {
-      m.focus();
-    } else if (op == "center") {
-      m.center();
-    } else if (op == "set_fullscreen") {
-      if (flag(args, "fullscreen")) {
-        gtk_window_fullscreen(w);
-      } else {
-        gtk_window_unfullscreen(w);
-      }
-    } else if (op == "set_size") {
-      gtk_window_resize(w, std::max(1, logical(args, "width")), std::max(1, logical(args, "height")));
-    } else if (op == "set_min_size") {
-      set_min_content_size(w, std::max(0, logical(args, "width")),
-                           std::max(0, logical(args, "height")));
-    } else if (op == "set_position") {
-      gtk_window_move(w, logical(args, "x"), logical(args, "y"));
-    } else if (op == "set_always_on_top") {
-      m.set_always_on_top(flag(args, "enabled"));
-    } else if (op == "set_resizable") {
-      gtk_window_set_resizable(w, flag(args, "resizable"));
-    } else if (op == "set_title") {
-      const auto& t = args.at("title");
-      if (!t.is_string()) throw std::runtime_error("`title` must be a string");
-      gtk_window_set_title(w, t.get<std::string>().c_str());
-    } else if (op == "set_background") {
-      auto channel = [&](const char* key) { return std::clamp(logical(args, key), 0, 255) / 255.0; };
-      GdkRGBA rgba{channel("red"), channel("green"), channel("blue"), 1.0};
-      webkit_web_view_set_background_color(s.view, &rgba);
-      set_window_background(w, rgba);
-    } else if (op == "start_dragging") {
-      m.begin_move_drag();
-    } else {
-      return reply.reject("unknown shell operation `" + op + "`");
-    }
-  } catch (const std::exception& e) {
-    return reply.reject(name + ": " + e.what());
-  }
-  reply.resolve(Json(nullptr));
 }
 
 }  // namespace orvena::shell::gtk

@@ -13,6 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "shell/events.h"
+
 namespace orvena::shell {
 
 using Json = nlohmann::json;
@@ -89,16 +91,16 @@ struct AppDefinition {
   std::string app_id;        // single-instance and D-Bus name
   std::string product_name;  // window title
   std::string version;
-  std::string start_page;  // "/index.html"
-  int width = 1280, height = 780, min_width = 800, min_height = 500;  // logical pixels
+  std::string start_page;                                    // "/index.html"
+  int width = 0, height = 0, min_width = 0, min_height = 0;  // logical pixels
   // Directive list with the placeholders {file} and {ipc}, replaced by the shell's origins.
   std::string content_security_policy;
   const EmbeddedFile* (*find_file)(std::string_view path) = nullptr;
   // A close request of the window (window manager, `close` operation) is first sent to the
   // page as this event, so it can write what it still holds; the page then answers with the
   // `close` operation. A page that has not answered after close_wait_ms is not waited for.
-  // Empty: the window closes at once.
-  std::string close_event;
+  // Null: the window closes at once.
+  const Event* close_event = nullptr;
   int close_wait_ms = 2000;
 };
 
@@ -122,8 +124,9 @@ int run(int argc, char** argv, const AppDefinition& app, Handlers handlers);
 void dispatch(std::function<void()> fn);
 // Runs fn on the worker pool. Any thread.
 void run_task(std::function<void()> fn);
-// Sends an event to every page listener. Any thread; lost when the page has no listener.
-void emit(const std::string& event, const Json& payload);
+// Sends an event of the table in events.h to every page listener. Any thread; lost when the
+// page has no listener.
+void emit(const Event& event, const Json& payload);
 // The window `main` while it exists, else null. Event-loop thread only.
 Window* main_window();
 

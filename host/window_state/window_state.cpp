@@ -6,7 +6,6 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/platform.h"
-#include "window_state/durable_file.h"
 
 namespace orvena::window_state {
 namespace {
@@ -137,7 +136,7 @@ std::string prefs_json(const Prefs& p) {
 Prefs load_prefs() {
   auto path = data_file("prefs.json");
   if (!path) return {};
-  auto text = detail::read_file(*path);
+  auto text = platform::read_file(path->native());
   if (!text) return {};
   return parse_prefs(*text);
 }
@@ -147,7 +146,7 @@ Prefs load_prefs() {
 void restore_window_state(WinTracker& tracker, shell::Window& window) {
   auto path = data_file("window.json");
   if (!path) return;
-  auto text = detail::read_file(*path);
+  auto text = platform::read_file(path->native());
   if (!text) return;
   auto s = parse_win_state(*text);
   // Too small a record is ignored whole, the maximised flag included.
@@ -210,16 +209,7 @@ void save_window_state(WinTracker& tracker) {
   if (!s) return;
   auto path = data_file("window.json");
   if (!path) return;
-  (void)detail::write_file_replacing(*path, win_state_json(*s));
-}
-
-void start_placement_flusher(WinTracker& tracker) {
-  std::thread([&tracker] {
-    for (;;) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(500));
-      flush_pass(tracker);
-    }
-  }).detach();
+  (void)platform::replace_file_contents(path->native(), win_state_json(*s));
 }
 
 PlacementFlusher::PlacementFlusher(WinTracker& tracker, std::chrono::milliseconds interval)
@@ -246,7 +236,7 @@ void set_start_mode(const std::string& mode) {
   std::lock_guard lock(prefs_file_mutex());
   auto path = data_file("prefs.json");
   if (!path) return;
-  (void)detail::write_file_replacing(*path, prefs_json(p));
+  (void)platform::replace_file_contents(path->native(), prefs_json(p));
 }
 
 }  // namespace orvena::window_state

@@ -51,16 +51,14 @@ void apply_start_mode(shell::Window& window);
 void record_window_state(WinTracker& tracker, shell::Window& window, bool closing);
 // Any thread.
 void save_window_state(WinTracker& tracker);
-// Starts the detached 500 ms flusher thread. It runs until the process ends, so `tracker`
-// must live that long too. Event-loop thread (host setup), once.
-void start_placement_flusher(WinTracker& tracker);
 
 // Commands.
 void set_window_tracking(WinTracker& tracker, bool enabled);
 void set_start_mode(const std::string& mode);
 
-// A placement flusher that stops (and joins) when destroyed. Each pass swaps `dirty` to false
-// and saves when it was set. Any thread may construct or destroy it.
+// The placement flusher: every `interval` it swaps `dirty` to false and saves when it was set,
+// so a burst of moves costs one write. It stops (and joins) when destroyed; `tracker` must
+// outlive it. Any thread may construct or destroy it.
 class PlacementFlusher {
  public:
   explicit PlacementFlusher(WinTracker& tracker,

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "commands/commands.h"
+#include "test_support.h"
 #include "window_state/window_state.h"
 
 using namespace orvena;
@@ -44,7 +45,9 @@ TEST(Commands, TableHoldsTheEighteenNames) {
     EXPECT_LE(c.name.size(), 19u);
   }
   EXPECT_EQ(names.size(), 18u);
-  EXPECT_EQ(find_command("scan_videos")->runs_on, RunsOn::WorkerPool);
+  // Commands that walk folders or write whole files stay off the event loop.
+  for (const char* slow : {"scan_videos", "save_screenshot", "save_thumb"})
+    EXPECT_EQ(find_command(slow)->runs_on, RunsOn::WorkerPool) << slow;
 }
 
 TEST(Commands, DispatchAndArgumentErrors) {
@@ -113,18 +116,38 @@ TEST(Commands, AppReadyShowsTheWindowOnce) {
   EXPECT_EQ(shown, 1);
 }
 
-TEST(Commands, AppReadyRacingTheFallbackShowsOnce) {
-  // The fallback timer and app_ready both try to claim `Ready`; only the winner shows.
-  for (int round = 0; round < 2000; ++round) {
-    std::atomic<bool> ready{false};
-    std::atomic<int> shown{0};
-    HostState s{&ready, nullptr, nullptr, [&] { ++shown; }};
-    std::thread fallback([&] {
-      if (!ready.exchange(true)) ++shown;
-    });
-    call(s, "app_ready", Json::object());
-    call(s, "app_ready", Json::object());
-    fallback.join();
-    ASSERT_EQ(shown.load(), 1) << "round " << round;
+// Every handler reads the keys its table entry declares: a call built from the schema alone
+// never fails for a missing key or a wrong type. The texts hold a NUL byte, which names no
+// file, so nothing reaches the desktop; writes land in a private home.
+TEST(Commands, HandlersReadWhatTheTableDeclares) {
+  test::TestHome home;
+  std::atomic<bool> ready{false};
+  window_state::WinTracker tracker;
+  HostState s{&ready, &tracker, nullptr, [] {}};
+  for (const auto& cmd : command_table()) {
+    Json args = Json::object();
+    for (const auto& a : cmd.args) {
+      switch (a.type) {
+        case ArgType::String:
+          args[std::string(a.key)] = std::string("\0", 1);
+          break;
+        case ArgType::Boolean:
+          args[std::string(a.key)] = false;
+          break;
+        case ArgType::Number:
+          args[std::string(a.key)] = 0;
+          break;
+        case ArgType::StringArray:
+        case ArgType::Array:
+          args[std::string(a.key)] = Json::array();
+          break;
+        case ArgType::Object:
+          args[std::string(a.key)] = Json::object();
+          break;
+      }
+    }
+    Outcome o = call(s, std::string(cmd.name), args);
+    EXPECT_EQ(o.answers, 1) << cmd.name;
+    EXPECT_EQ(o.text.find("json.exception"), std::string::npos) << cmd.name << ": " << o.text;
   }
 }

@@ -51,8 +51,7 @@ size_t make_tree(const std::string& root) {
         bool video = f % 10 == 0;
         std::string ext = video ? kVideoExt[(a + b + f / 10) % 6] : kOtherExt[(a + f) % 9];
         std::string path = dir + "/file " + std::to_string(f) + "." + ext;
-        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd >= 0) ::close(fd);
+        orvena::test::write_file(path, "");
         videos += video;
       }
     }
@@ -165,7 +164,7 @@ int main() {
               found_by_scan, found_by_find, "", videos);
   std::printf("%-54s %7.0f MB/s %12s %10s   (aim > 200 MB/s; %.1f ms, %zu bytes out)\n",
               "read_subtitle 5 MB windows-1258", mb_per_s, "", "", read_ms, decoded_bytes);
-  std::printf("%-54s %9.2f ms %12s %10s   (aim < 50 ms incl. fsync)%s\n",
+  std::printf("%-54s %9.2f ms %12s %10s   (aim < 50 ms incl. flush to disk)%s\n",
               "save_state 5 MB document", save_ms, "", "", saved ? "" : "  SAVE FAILED");
   return found_by_scan == videos && found_by_find == videos && saved ? 0 : 1;
 }

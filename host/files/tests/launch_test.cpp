@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "files/files.h"
+#include "platform/platform.h"
 #include "test_support.h"
 
 extern char** environ;
@@ -305,9 +306,7 @@ int main(int argc, char** argv) {
     if (!out) return 2;
     std::string data;
     for (int i = 2; i < argc; ++i) data += std::string(argv[i]) + '\0';
-    std::string tmp = std::string(out) + ".part";
-    std::ofstream(tmp, std::ios::binary) << data;
-    return std::rename(tmp.c_str(), out) == 0 ? 0 : 1;
+    return orvena::platform::replace_file_contents(out, data).ok() ? 0 : 1;
   }
 
   orvena::test::TempDir root;

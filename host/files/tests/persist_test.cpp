@@ -47,7 +47,7 @@ TEST_F(PersistTest, StateRoundTrip) {
   ASSERT_TRUE(first.ok()) << first.error().message;
   EXPECT_EQ(*first, std::nullopt);
   EXPECT_TRUE(fs::is_directory(app_data()));
-  EXPECT_EQ(fs::status(app_data()).permissions() & fs::perms::all, fs::perms::owner_all);
+  EXPECT_EQ(test::permission_bits(app_data()), 0700u);
 
   // An empty text is a document, not the absence of one.
   ASSERT_TRUE(save_state("").ok());
@@ -58,7 +58,7 @@ TEST_F(PersistTest, StateRoundTrip) {
   ASSERT_TRUE(save_state("{\"old\":true}").ok());
   ASSERT_TRUE(save_state(doc).ok());
   EXPECT_EQ(test::read_file(state()), doc);
-  EXPECT_FALSE(test::exists(state() + ".tmp"));
+  EXPECT_EQ(names_in(app_data()), std::vector<std::string>{"state.json"});
   EXPECT_EQ(*load_state(), std::optional<std::string>(doc));
 }
 
@@ -110,10 +110,23 @@ TEST_F(PersistTest, DataFolderThatCannotBeMade) {
 }
 
 TEST_F(PersistTest, FailedWriteKeepsTheOldDocument) {
+  // No new file can be made beside the document: the old one stays whole, nothing is left.
   ASSERT_TRUE(save_state("{\"n\":1}").ok());
-  test::make_dirs(state() + ".tmp");  // the temporary file cannot be written
-  EXPECT_FALSE(save_state("{\"n\":2}").ok());
+  for (std::string p = app_data(); p != home.root().path(); p = fs::path(p).parent_path())
+    ::chmod(p.c_str(), 0755);
+  ::chmod(home.root().path().c_str(), 0755);
+  ASSERT_EQ(::chmod(app_data().c_str(), 0555), 0);
+  auto child = test::run_in_child(
+      [] {
+        auto r = save_state("{\"n\":2}");
+        return r.ok() ? std::string("saved") : r.error().message;
+      },
+      true);
+  ::chmod(app_data().c_str(), 0700);
+  ASSERT_TRUE(child.ok);
+  EXPECT_EQ(child.text, "Permission denied");
   EXPECT_EQ(test::read_file(state()), "{\"n\":1}");
+  EXPECT_EQ(names_in(app_data()), std::vector<std::string>{"state.json"});
 }
 
 TEST_F(PersistTest, FailedRenameKeepsTheOldDocument) {
@@ -134,7 +147,7 @@ TEST_F(PersistTest, FailedRenameKeepsTheOldDocument) {
   ASSERT_TRUE(child.ok);
   EXPECT_EQ(child.text, "Operation not permitted");
   EXPECT_EQ(test::read_file(state()), "{\"n\":1}");
-  EXPECT_EQ(test::read_file(state() + ".tmp"), "{\"n\":2}");  // the temporary file stays
+  EXPECT_EQ(names_in(app_data()), std::vector<std::string>{"state.json"});  // temporary file gone
 }
 
 // The document a saver writes in round `i`: its size varies, and its content is checkable.

@@ -247,19 +247,16 @@ void measure_alternating(const std::vector<Endpoint>& eps, const std::vector<pid
 }
 
 bool make_file(const fs::path& p) {
-  int fd = ::open(p.c_str(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  if (!out) return false;
   std::vector<uint64_t> block((8u << 20) / 8);
   for (uint64_t off = 0; off < kFileSize; off += block.size() * 8) {
     for (size_t i = 0; i < block.size(); ++i) block[i] = (off + i * 8) * 0x9E3779B97F4A7C15ULL;
-    if (::pwrite(fd, block.data(), block.size() * 8, static_cast<off_t>(off)) !=
-        static_cast<ssize_t>(block.size() * 8)) {
-      ::close(fd);
-      return false;
-    }
+    out.write(reinterpret_cast<const char*>(block.data()),
+              static_cast<std::streamsize>(block.size() * 8));
   }
-  ::close(fd);
-  return true;
+  out.close();
+  return !out.fail();
 }
 
 int free_port() {

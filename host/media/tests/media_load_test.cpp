@@ -14,11 +14,13 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "media/media_server.h"
+#include "platform/platform.h"
 
 namespace orvena::media {
 namespace {
@@ -50,16 +52,18 @@ std::string expected_head(uint64_t start, uint64_t end) {
 // A sparse file with a position-dependent 4 KiB mark somewhere in every MiB, so any 1 MiB
 // range crosses data and any misplaced byte shows.
 void make_sparse_file(const fs::path& p) {
-  int fd = ::open(p.c_str(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0644);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(kFileSize)), 0);
+  std::ofstream(p, std::ios::binary).close();
+  fs::resize_file(p, kFileSize);
+  std::fstream out(p, std::ios::binary | std::ios::in | std::ios::out);
   std::vector<uint64_t> mark(512);
   for (uint64_t m = 0; m < kFileSize / kRangeSize; ++m) {
     uint64_t offset = m * kRangeSize + (m * 7919 % 255) * 4096;
     for (size_t i = 0; i < mark.size(); ++i) mark[i] = (offset + i * 8) * 0x9E3779B97F4A7C15ULL;
-    ASSERT_EQ(::pwrite(fd, mark.data(), 4096, static_cast<off_t>(offset)), 4096);
+    out.seekp(static_cast<std::streamoff>(offset));
+    out.write(reinterpret_cast<const char*>(mark.data()), 4096);
   }
-  ::close(fd);
+  out.close();
+  ASSERT_FALSE(out.fail());
 }
 
 struct Client {
@@ -255,8 +259,9 @@ TEST(MediaServerLoad, FiveHundredKeepAliveClientsReadRandomRanges) {
   fs::path dir(tmpl);
   fs::path file = dir / "big.mp4";
   make_sparse_file(file);
-  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  ASSERT_GE(fd, 0);
+  auto opened = platform::open_regular_file(file.native());
+  ASSERT_TRUE(opened.ok());
+  int fd = opened->fd.get();
 
   auto server = MediaServer::start();
   ASSERT_TRUE(server);
@@ -272,7 +277,6 @@ TEST(MediaServerLoad, FiveHundredKeepAliveClientsReadRandomRanges) {
               static_cast<unsigned long long>(s.failures));
   EXPECT_EQ(s.failures, 0u) << "first failure: " << s.first_failure;
   EXPECT_GT(s.responses, static_cast<uint64_t>(kConnections));
-  ::close(fd);
   fs::remove_all(dir);
 }
 

@@ -227,12 +227,14 @@ TEST_F(MediaServerTest, LastRangeHeaderWins) {
 TEST_F(MediaServerTest, GibibyteFileOpenEndedRangesAreCapped) {
   fs::path big = *dir_ / "big.mkv";
   {
-    int fd = ::open(big.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(kGiB)), 0);
+    std::ofstream(big, std::ios::binary).close();
+    fs::resize_file(big, kGiB);
+    std::fstream out(big, std::ios::binary | std::ios::in | std::ios::out);
     std::string mark = pattern(4096, 7);
-    ASSERT_EQ(::pwrite(fd, mark.data(), mark.size(), 134217728 - 2048), 4096);
-    ::close(fd);
+    out.seekp(134217728 - 2048);
+    out.write(mark.data(), static_cast<std::streamsize>(mark.size()));
+    out.close();
+    ASSERT_FALSE(out.fail());
   }
   std::string target = register_file(big);
   RawClient c = connect();

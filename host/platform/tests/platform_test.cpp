@@ -123,21 +123,5 @@ TEST(PlatformTest, CanonicalPathAndText) {
   EXPECT_EQ(path_to_text("/v/\xE2\x82"), "/v/\xEF\xBF\xBD");
 }
 
-TEST(PlatformTest, ReplaceFile) {
-  test::TempDir tmp;
-  test::write_file(tmp / "doc", "old");
-  test::write_file(tmp / "doc.tmp", "new");
-  ASSERT_TRUE(replace_file(tmp / "doc.tmp", tmp / "doc").ok());
-  EXPECT_EQ(test::read_file(tmp / "doc"), "new");
-  EXPECT_FALSE(test::exists(tmp / "doc.tmp"));
-  // Failures leave the target alone.
-  EXPECT_FALSE(replace_file(tmp / "doc.tmp", tmp / "doc").ok());
-  test::write_file(tmp / "doc.tmp", "newer");
-  test::make_dirs(tmp / "dir/inside");
-  EXPECT_FALSE(replace_file(tmp / "doc.tmp", tmp / "dir").ok());
-  EXPECT_EQ(test::read_file(tmp / "doc"), "new");
-  EXPECT_EQ(test::read_file(tmp / "doc.tmp"), "newer");
-}
-
 }  // namespace
 }  // namespace orvena::platform

@@ -49,6 +49,8 @@ void make_dirs(const std::string& path);
 void write_file(const std::string& path, std::string_view content);
 std::string read_file(const std::string& path);
 bool exists(const std::string& path);
+// The permission bits (rwx for owner, group, others) of an existing entry.
+unsigned permission_bits(const std::string& path);
 void set_mtime(const std::string& path, int64_t seconds);
 
 bool running_as_root();

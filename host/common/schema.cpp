@@ -1,0 +1,88 @@
+#include "common/schema.h"
+
+namespace orvena::schema {
+namespace {
+
+const char* type_phrase(ArgType t) {
+  switch (t) {
+    case ArgType::String:
+      return "a string";
+    case ArgType::Boolean:
+      return "a boolean";
+    case ArgType::Number:
+      return "a number";
+    case ArgType::StringArray:
+      return "an array of strings";
+    case ArgType::Object:
+      return "an object";
+    case ArgType::Array:
+      return "an array";
+  }
+  return "?";
+}
+
+bool matches(const nlohmann::json& v, ArgType t) {
+  switch (t) {
+    case ArgType::String:
+      return v.is_string();
+    case ArgType::Boolean:
+      return v.is_boolean();
+    case ArgType::Number:
+      return v.is_number();
+    case ArgType::Object:
+      return v.is_object();
+    case ArgType::Array:
+      return v.is_array();
+    case ArgType::StringArray:
+      if (!v.is_array()) return false;
+      for (const auto& e : v) {
+        if (!e.is_string()) return false;
+      }
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::optional<std::string> check_arguments(std::string_view call, std::span<const ArgSpec> spec,
+                                           const nlohmann::json& args) {
+  if (spec.empty()) return std::nullopt;
+  if (!args.is_object()) return std::string(call) + ": the arguments must be an object";
+  for (const auto& arg : spec) {
+    auto it = args.find(arg.key);
+    if (it == args.end()) {
+      if (arg.optional) continue;
+      return std::string(call) + ": missing argument `" + std::string(arg.key) + "`";
+    }
+    if (!matches(*it, arg.type)) {
+      return std::string(call) + ": argument `" + std::string(arg.key) + "` must be " +
+             type_phrase(arg.type);
+    }
+  }
+  return std::nullopt;
+}
+
+std::string_view type_text(ArgType t) {
+  switch (t) {
+    case ArgType::String:
+      return "string";
+    case ArgType::Boolean:
+      return "boolean";
+    case ArgType::Number:
+      return "number";
+    case ArgType::StringArray:
+      return "string[]";
+    case ArgType::Object:
+      return "object";
+    case ArgType::Array:
+      return "array";
+  }
+  return "?";
+}
+
+std::string_view runs_on_text(RunsOn r) {
+  return r == RunsOn::WorkerPool ? "worker-pool" : "event-loop";
+}
+
+}  // namespace orvena::schema

@@ -1,0 +1,31 @@
+#pragma once
+// Argument schemas of the calls the page may make, shared by the command table and the shell
+// operation table so that both check their arguments the same way and describe them alike.
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace orvena::schema {
+
+enum class ArgType { String, Boolean, Number, StringArray, Object, Array };
+
+struct ArgSpec {
+  std::string_view key;
+  ArgType type;
+  bool optional = false;  // the key may be absent; when present it must have the type
+};
+
+enum class RunsOn { EventLoop, WorkerPool };
+
+// nullopt when `args` matches `spec`, else the rejection text, which names the call and the
+// key. A call without arguments ignores whatever object it is given.
+std::optional<std::string> check_arguments(std::string_view call, std::span<const ArgSpec> spec,
+                                           const nlohmann::json& args);
+
+// The type as the page writes it ("string", "string[]", ...).
+std::string_view type_text(ArgType t);
+std::string_view runs_on_text(RunsOn r);
+
+}  // namespace orvena::schema
