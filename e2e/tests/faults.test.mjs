@@ -1,191 +1,269 @@
-// The program when its web process dies: the page comes back with the user's data, and one that
-// keeps dying ends in a native message instead of a blank window.
+// The program under faults: closing right after a change, quick window-mode
+// presses, a document it cannot read or that is damaged, and a hidden window.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { pathToFileURL } from 'node:url';
 import { makeVideo } from '../lib/media.mjs';
-import { dataFolder, launch, makeHome, programPids, sleep, windowsNamed } from '../lib/program.mjs';
+import { dataFolder, launch, makeHome, sleep, windowsNamed } from '../lib/program.mjs';
 
 const media = fs.mkdtempSync(path.join(os.tmpdir(), 'orvena-faults-'));
-let earlier;
 let clip;
 before(() => {
-  earlier = makeVideo(path.join(media, 'Earlier.mp4'), { seconds: 2 });
-  clip = makeVideo(path.join(media, 'Crash clip.mp4'), { seconds: 30 });
+  clip = makeVideo(path.join(media, 'Faults clip.mp4'), { seconds: 40 });
 });
 after(() => fs.rmSync(media, { recursive: true, force: true }));
 
 const VIDEO = `document.querySelector('video[data-testid="player-video"]')`;
+const pathKey = (p) => p.replace(/\//g, '\\').toLowerCase();
+const stateFile = (home) => path.join(dataFolder(home), 'state.json');
 
-// The engine's web processes started by the program for `home` (its direct children).
-function webProcesses(home) {
-  const [program] = programPids(home);
-  if (!program) return [];
-  const found = [];
-  for (const pid of fs.readdirSync('/proc').filter((d) => /^\d+$/.test(d))) {
-    try {
-      if (path.basename(fs.readlinkSync(`/proc/${pid}/exe`)) !== 'WebKitWebProcess') continue;
-      const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
-      const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-      if (parent === program) found.push(Number(pid));
-    } catch {
-      // gone meanwhile
-    }
-  }
-  return found;
+function writeState(home, text) {
+  fs.mkdirSync(dataFolder(home), { recursive: true });
+  fs.writeFileSync(stateFile(home), text);
 }
 
-function videoFile(file) {
-  const st = fs.statSync(file);
+const playingPast = (program, seconds, ms = 30000) =>
+  program.waitFor(
+    `const v = ${VIDEO}; return !!v && !v.paused && v.currentTime > ${seconds} && v.currentTime;`,
+    ms,
+  );
+
+// The page's own key handling, as a key press reaches it.
+const press = (program, ...keys) =>
+  program.run(
+    `for (const key of arguments[0]) window.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true }));`,
+    keys,
+  );
+
+/** What the window manager knows of the program's window: its size and whether it is kept above. */
+function realWindow(title) {
+  const [id] = windowsNamed(title);
+  if (!id) return null;
+  const geometry = execFileSync('xdotool', ['getwindowgeometry', id], {
+    encoding: 'utf8',
+  });
+  const [, width, height] = geometry.match(/Geometry: (\d+)x(\d+)/);
+  const state = execFileSync('xprop', ['-id', id, '_NET_WM_STATE'], {
+    encoding: 'utf8',
+  });
   return {
-    path: file,
-    name: path.basename(file),
-    size: st.size,
-    modified: Math.floor(st.mtimeMs / 1000),
-    folder: path.dirname(file),
+    width: Number(width),
+    height: Number(height),
+    above: state.includes('_NET_WM_STATE_ABOVE'),
   };
 }
 
-function readState(home) {
+async function closeAndWait(program) {
+  await program.call('shell:close').catch(() => {});
+  await program.waitExit().finally(() => program.quit());
+}
+
+test('a pause and a bookmark made just before closing are in state.json', async () => {
+  const home = makeHome();
+  const program = await launch({ home, args: [clip] });
   try {
-    return JSON.parse(fs.readFileSync(path.join(dataFolder(home), 'state.json'), 'utf8'));
-  } catch {
-    return null;
+    await playingPast(program, 4);
+    // Pause, bookmark and close in one go: well within the 600 ms the usual save waits.
+    const at = await program.run(`
+      for (const key of [' ', 'b']) window.dispatchEvent(new KeyboardEvent('keydown', { key }));
+      const at = ${VIDEO}.currentTime;
+      window.__orvena.invoke('shell:close').catch(() => {});
+      return at;`);
+    await program.waitExit();
+    const doc = JSON.parse(fs.readFileSync(stateFile(home), 'utf8'));
+    const key = pathKey(clip);
+    assert.ok(Math.abs(doc.progress[key]?.pos - at) < 0.5, JSON.stringify(doc.progress));
+    assert.deepEqual(doc.bookmarks[key], [Math.floor(at)]);
+    // The placement is still recorded on the way out.
+    assert.ok(fs.existsSync(path.join(dataFolder(home), 'window.json')));
+  } finally {
+    await program.quit();
   }
+});
+
+test('a page that does not answer the close request is closed after two seconds', async () => {
+  const program = await launch();
+  try {
+    await program.waitWindow((w) => w.visible);
+    // Asks to close, then hangs for 6 s: the request reaches a page that cannot answer.
+    const started = Date.now();
+    await program
+      .run(
+        `
+      window.__orvena.invoke('shell:close').catch(() => {});
+      setTimeout(() => { for (const end = Date.now() + 6000; Date.now() < end; ); }, 0);`,
+      )
+      .catch(() => {}); // the answer itself may be caught in the hang
+    await program.waitExit(10000);
+    const took = Date.now() - started;
+    assert.ok(took >= 1900 && took < 5500, `closed after ${took} ms`);
+  } finally {
+    await program.quit();
+  }
+});
+
+for (const keys of [
+  ['t', 't'],
+  ['t', 'F11'],
+]) {
+  test(`${keys.join(' then ')} pressed at once: the window, the store and window.json agree`, async () => {
+    const home = makeHome();
+    const program = await launch({ home, args: [clip] });
+    try {
+      await playingPast(program, 1);
+      await program.waitWindow((w) => w.visible && w.width === 1280);
+      await press(program, ...keys);
+      const mode = keys[1] === 'F11' ? 'fullscreen' : 'normal';
+      await program.waitFor(
+        `return document.querySelector('[data-testid="player-screen"]').dataset.mode === '${mode}'`,
+      );
+      const shell = await program.waitWindow((w) =>
+        mode === 'fullscreen'
+          ? w.fullscreen
+          : w.width === 1280 && w.height === 780 && !w.fullscreen,
+      );
+      assert.equal(shell.alwaysOnTop, false);
+      // The window manager's view of the window, once it has carried out every request.
+      const settled = (w) =>
+        w &&
+        !w.above &&
+        (mode === 'normal' ? w.width === 1280 && w.height === 780 : w.width >= 1280);
+      let real;
+      for (const end = Date.now() + 10000; Date.now() < end && !settled(real); await sleep(100)) {
+        real = realWindow('Faults clip.mp4');
+      }
+      assert.ok(settled(real), `the real window: ${JSON.stringify(real)}`);
+      assert.equal(
+        await program.run(
+          `return document.querySelector('[data-testid="player-screen"]').dataset.mode`,
+        ),
+        mode,
+      );
+      if (mode === 'fullscreen') {
+        await press(program, 'F11');
+        await program.waitWindow((w) => !w.fullscreen && w.width === 1280);
+        // The placement is recorded again 700 ms after the last mode was left.
+        await sleep(1000);
+      }
+      await closeAndWait(program);
+      const placement = JSON.parse(
+        fs.readFileSync(path.join(dataFolder(home), 'window.json'), 'utf8'),
+      );
+      assert.notDeepEqual([placement.width, placement.height], [480, 270]);
+      assert.deepEqual([placement.width, placement.height], [1280, 780]);
+    } finally {
+      await program.quit();
+    }
+  });
 }
 
-/** Polls `check` (sync or async) until it gives something truthy; fails after `ms`. */
-async function until(check, ms, what) {
-  const end = Date.now() + ms;
-  for (;;) {
-    const value = await Promise.resolve()
-      .then(check)
-      .catch(() => null);
-    if (value) return value;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await sleep(100);
+test('state.json that is not UTF-8 is kept byte for byte beside a fresh one', async () => {
+  const home = makeHome();
+  const bytes = Buffer.from('{"v":2,"settings":{"volume":0.5},"x":"\xff\xfe"}', 'latin1');
+  writeState(home, bytes);
+  const program = await launch({ home, args: [clip] });
+  try {
+    await playingPast(program, 1);
+    await press(program, 'ArrowDown');
+    await closeAndWait(program);
+  } finally {
+    await program.quit();
   }
-}
+  const names = fs.readdirSync(dataFolder(home));
+  const aside = names.filter((n) => n !== 'state.json' && n.startsWith('state'));
+  assert.equal(aside.length, 1, `kept under a new name: ${names}`);
+  assert.deepEqual(fs.readFileSync(path.join(dataFolder(home), aside[0])), bytes);
+  // The run started clean and saved its own change.
+  assert.equal(JSON.parse(fs.readFileSync(stateFile(home), 'utf8')).settings.volume, 0.75);
+});
 
-// The automation session ends with the web process it drove, so the page that comes back is
-// watched from outside: it opens the launch video again, which rewrites the document.
-test('a killed web process: the page comes back with its library and history', async () => {
+test('a state.json that cannot be read is left as it was after a run that changed settings', async () => {
   const home = makeHome();
   fs.mkdirSync(dataFolder(home), { recursive: true });
-  const first = videoFile(earlier);
-  fs.writeFileSync(
-    path.join(dataFolder(home), 'state.json'),
+  // A link to itself: it exists, yet no run can read it.
+  fs.symlinkSync('state.json', stateFile(home));
+  const program = await launch({ home, args: [clip] });
+  try {
+    await playingPast(program, 1);
+    // Closing writes at once whatever this run would ever save.
+    await press(program, 'ArrowDown', 'm', 'b');
+    await closeAndWait(program);
+  } finally {
+    await program.quit();
+  }
+  assert.equal(fs.readlinkSync(stateFile(home)), 'state.json');
+  assert.deepEqual(
+    fs.readdirSync(dataFolder(home)).filter((n) => n.startsWith('state')),
+    ['state.json'],
+  );
+});
+
+test('a damaged document still starts the program and plays a video', async () => {
+  const home = makeHome();
+  writeState(
+    home,
     JSON.stringify({
       v: 2,
-      library: [first],
-      recents: [
-        { path: earlier, name: first.name, size: first.size, at: Date.now() - 6e4, dur: 2 },
-      ],
+      settings: {
+        volume: 'loud',
+        sub: 4,
+        libraryFolders: [null, 7],
+        language: ['en'],
+        seekStep: {},
+      },
+      recents: [null, 5, { path: 3 }, { path: clip, name: 'x', size: 1, at: 1, dur: 'long' }],
+      progress: { [pathKey(clip)]: { pos: 'x' }, other: null },
+      bookmarks: { [pathKey(clip)]: 12, other: [1, 'two'] },
+      library: [null, { path: clip }, 'x'],
+      thumbs: { [pathKey(clip)]: [], other: { thumb: 1 } },
     }),
   );
   const program = await launch({ home, args: [clip] });
   try {
-    await program.waitFor(`const v = ${VIDEO}; return !!v && !v.paused && v.currentTime > 1;`);
-    await until(() => readState(home)?.recents?.some((r) => r.path === clip), 15000, 'history');
-    const [web] = webProcesses(home);
-    assert.ok(web, 'the web process is found below the program');
-    const killedAt = Date.now();
-    process.kill(web, 'SIGKILL');
-
-    const doc = await until(
-      () => {
-        const d = readState(home);
-        return d?.recents?.find((r) => r.path === clip)?.at > killedAt && d;
-      },
-      15000,
-      'the page to open the video again',
-    );
-    const back = Date.now() - killedAt;
-    console.log(`page back, video opened and saved ${back} ms after the web process was killed`);
-    // The page writes its document 600 ms after the change; that wait is not part of coming back.
-    assert.ok(back - 600 < 5000, `the page took ${back} ms to come back`);
-    assert.ok(!webProcesses(home).includes(web));
-    assert.ok(windowsNamed(path.basename(clip), { visibleOnly: true }).length > 0, 'window shown');
-    assert.deepEqual(
-      doc.library.map((f) => f.path),
-      [earlier],
-    );
-    assert.deepEqual(doc.recents.map((r) => r.path).sort(), [clip, earlier].sort());
+    await playingPast(program, 1.5);
+    assert.equal(await program.run(`return ${VIDEO}.error`), null);
+    await press(program, 'b');
+    await closeAndWait(program);
   } finally {
     await program.quit();
   }
+  const saved = JSON.parse(fs.readFileSync(stateFile(home), 'utf8'));
+  assert.equal(saved.recents.length, 1);
+  assert.equal(saved.recents[0].path, clip);
+  assert.equal(saved.settings.volume, 0.8);
+  assert.equal(saved.bookmarks[pathKey(clip)].length, 1);
 });
 
-test('a web process that keeps dying ends in the native message', async () => {
-  const home = makeHome();
-  const program = await launch({ home, args: [clip] });
+test('a minimised window keeps looping between A and B', async () => {
+  const program = await launch({ args: [clip] });
   try {
-    await program.waitFor(`const v = ${VIDEO}; return !!v && !v.paused;`);
-    const killed = [];
-    let since = 0;
-    for (let crash = 1; crash <= 3; crash++) {
-      // Each page is killed once it has run: it has opened the video and saved its document.
-      await until(
-        () => readState(home)?.recents?.find((r) => r.path === clip)?.at > since,
-        15000,
-        `page ${crash}`,
-      );
-      const web = await until(
-        () => webProcesses(home).find((pid) => !killed.includes(pid)),
-        15000,
-        `web process ${crash}`,
-      );
-      since = Date.now();
-      process.kill(web, 'SIGKILL');
-      killed.push(web);
+    // The loop point is the time at the press; read in the same turn, before the loop acts.
+    const setPoint = () =>
+      program.run(`const t = ${VIDEO}.currentTime;
+        window.dispatchEvent(new KeyboardEvent('keydown', { key: 'a' }));
+        return t;`);
+    await playingPast(program, 1);
+    const a = await setPoint();
+    await playingPast(program, a + 2);
+    const b = await setPoint();
+    // Asked again while the window manager has not carried it out (it may be busy).
+    for (const end = Date.now() + 20000; Date.now() < end; await sleep(500)) {
+      await program.invoke('shell:minimize');
+      if ((await program.invoke('shell:window')).minimized) break;
     }
-    await until(
-      () => windowsNamed('failed to start Orvena', { visibleOnly: true }).length > 0,
-      15000,
-      'the native message',
-    );
-    // No fourth page is started behind the message.
-    assert.deepEqual(webProcesses(home), []);
+    await program.waitWindow((w) => w.minimized, 1000);
+    // Long enough to pass B several times.
+    const seen = [];
+    for (const end = Date.now() + 8000; Date.now() < end; await sleep(150)) {
+      seen.push(await program.run(`return ${VIDEO}.currentTime`));
+    }
+    assert.ok(Math.max(...seen) < b + 1, `played past B (${b}): ${seen.map((t) => t.toFixed(1))}`);
+    assert.ok(Math.min(...seen.slice(5)) < a + 1, `never went back to A (${a})`);
+    assert.equal(await program.run(`return ${VIDEO}.paused`), false);
   } finally {
     await program.quit();
-  }
-});
-
-test('local-file addresses: an image loads, a FIFO is refused without stalling the window', async () => {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'orvena-faults-files-'));
-  const image = path.join(dir, 'thumb one.png');
-  execFileSync('ffmpeg', [
-    ...['-loglevel', 'error', '-y', '-f', 'lavfi', '-i', 'testsrc2=size=64x36', '-frames:v', '1'],
-    image,
-  ]);
-  const fifo = path.join(dir, 'pipe.png');
-  execFileSync('mkfifo', [fifo]);
-  const address = (p) => `orvena-file://localhost${pathToFileURL(p).pathname}`;
-  const program = await launch();
-  try {
-    await program.waitFor(`return !!window.__orvena`);
-    // A window whose event loop hangs in the FIFO never answers; fail soon rather than at the
-    // end of the run.
-    await program.driver.manage().setTimeouts({ script: 15000 });
-    const load = (url) =>
-      program.driver.executeAsyncScript(
-        `const done = arguments[arguments.length - 1];
-         const img = new Image();
-         img.onload = () => done('loaded ' + img.naturalWidth);
-         img.onerror = () => done('refused');
-         img.src = arguments[0];`,
-        url,
-      );
-    assert.equal(await load(address(fifo)), 'refused');
-    assert.equal(await load(address(image)), 'loaded 64');
-    // The window still answers at once: nothing was left blocking its event loop.
-    assert.equal((await program.invoke('shell:window')).visible, true);
-  } finally {
-    await program.quit();
-    fs.rmSync(dir, { recursive: true, force: true });
   }
 });

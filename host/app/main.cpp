@@ -27,6 +27,8 @@ shell::AppDefinition app_definition() {
   d.start_page = "/index.html";
   d.content_security_policy = kContentSecurityPolicy;
   d.find_file = find_embedded_file;
+  d.close_event = &shell::events::kCloseRequested;
+  d.close_wait_ms = 2000;
   return d;
 }
 

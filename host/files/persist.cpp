@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <string>
 
 #include "common/text.h"
 #include "files/base64.h"
@@ -40,6 +41,21 @@ Result<std::string> write_decoded(const fs::path& folder, const std::string& nam
   return platform::path_to_text(target);
 }
 
+constexpr int kAsideNames = 1000;
+
+// Moves the file to "<name>.unreadable", or "<name>.unreadable-2" and so on when taken; an
+// earlier file set aside is never replaced.
+Result<void> set_aside(const fs::path& file) {
+  for (int n = 1; n <= kAsideNames; ++n) {
+    fs::path aside = file;
+    aside += n == 1 ? std::string(".unreadable") : ".unreadable-" + std::to_string(n);
+    auto moved = platform::rename_if_free(file, aside);
+    if (!moved) return moved.error();
+    if (*moved) return {};
+  }
+  return make_error(std::strerror(EEXIST));
+}
+
 }  // namespace
 
 Result<std::optional<std::string>> load_state() {
@@ -52,7 +68,13 @@ Result<std::optional<std::string>> load_state() {
   if (!*info) return std::optional<std::string>();
   auto data = platform::read_file(path->native());
   if (!data) return data.error();
-  if (!text::is_valid_utf8(*data)) return make_error("stream did not contain valid UTF-8");
+  if (!text::is_valid_utf8(*data)) {
+    // Not a document the page could ever read. Kept under a name of its own next to it, so
+    // the bytes survive for the user while the next start begins a clean document.
+    auto moved = set_aside(*path);
+    if (!moved) return moved.error();
+    return std::optional<std::string>();
+  }
   return std::optional<std::string>(std::move(*data));
 }
 

@@ -270,4 +270,18 @@ bool random_bytes(void* out, size_t size) {
   return true;
 }
 
+Result<bool> rename_if_free(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  int err = errno;
+  if (err == EEXIST) return false;
+  // File systems without the no-replace rename: a hard link cannot replace a name either.
+  if (err != EINVAL && err != ENOSYS) return os_error(err);
+  if (::link(from.c_str(), to.c_str()) != 0) {
+    if (errno == EEXIST) return false;
+    return os_error(errno);
+  }
+  if (::unlink(from.c_str()) != 0) return os_error(errno);
+  return true;
+}
+
 }  // namespace orvena::platform

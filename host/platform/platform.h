@@ -26,6 +26,10 @@ Result<std::filesystem::path> local_data_folder();
 std::optional<std::filesystem::path> pictures_folder();
 std::optional<std::filesystem::path> videos_folder();
 
+// Renames `from` to `to` unless something already has that name: false then, and nothing moved.
+// Never replaces a file.
+Result<bool> rename_if_free(const std::filesystem::path& from, const std::filesystem::path& to);
+
 // Shows `path` selected in the desktop's file manager, falling back to opening its folder with
 // the default application; never through a shell. Returns at once: the file manager may take
 // seconds to answer, and the caller's thread is usually the window's. `done` runs once, on the

@@ -19,9 +19,11 @@ inline constexpr Event kDragEnter{"drag-enter", "DragPayload"};
 inline constexpr Event kDragOver{"drag-over", "{ x: number; y: number }"};
 inline constexpr Event kDragLeave{"drag-leave", "Record<string, never>"};
 inline constexpr Event kDragDrop{"drag-drop", "DragPayload"};
+// The window was asked to close; the page saves and answers with the `close` operation.
+inline constexpr Event kCloseRequested{"close-requested", "null"};
 
 inline constexpr std::array kAll{kOpenPaths, kWindowResized, kWindowMoved, kDragEnter,
-                                 kDragOver,  kDragLeave,     kDragDrop};
+                                 kDragOver,  kDragLeave,     kDragDrop,    kCloseRequested};
 }  // namespace events
 
 }  // namespace orvena::shell

@@ -22,6 +22,10 @@ struct ShellState {
   std::unique_ptr<GtkMainWindow> main;
   bool automation = false;
   CrashGuard crashes;
+  // The page was told of a close request and the window waits for its answer (or the timer).
+  bool close_pending = false;
+  // The window may close now: the next delete event goes through.
+  bool close_confirmed = false;
   bool shadow = false;  // the window draws its drop shadow (client-side decorated)
   guint geometry_report = 0;  // pending idle report of a configured window, 0 for none
 };
@@ -69,6 +73,9 @@ class GtkMainWindow final : public Window {
   } press_;
 };
 
+// Closes `main` the way the window manager does: through the page first, unless it already
+// had its say, in which case this closes the window at once.
+void close_main_window();
 // The smallest size of the page's area, in logical pixels.
 void set_min_content_size(GtkWindow* w, int width, int height);
 

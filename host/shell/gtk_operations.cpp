@@ -100,7 +100,7 @@ Json op_toggle_maximize(const Json&, GtkMainWindow& m, GtkWindow*) {
   return nullptr;
 }
 Json op_close(const Json&, GtkMainWindow&, GtkWindow* w) {
-  gtk_window_close(w);
+  close_main_window();
   return nullptr;
 }
 Json op_show(const Json&, GtkMainWindow& m, GtkWindow*) {

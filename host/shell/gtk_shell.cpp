@@ -8,6 +8,7 @@
 #endif
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -252,6 +253,34 @@ void emit_window_event(WindowEvent e) {
   if (s.main && s.handlers.window_event) s.handlers.window_event(*s.main, e);
 }
 
+// The page saves its document shortly after each change and keeps the resume position in
+// memory between saves, so closing under it would lose the last bookmark, pause or position.
+// The first close request goes to the page; its `close` answer, or the timer for a page that
+// hangs, then closes for real. Further requests meanwhile change nothing.
+gboolean on_delete(GtkWidget*, GdkEvent*, gpointer) {
+  auto& s = gtk::state();
+  if (s.close_confirmed || s.app->close_event == nullptr) {
+    emit_window_event(WindowEvent::CloseRequested);
+    return FALSE;
+  }
+  if (!s.close_pending) {
+    s.close_pending = true;
+    emit(*s.app->close_event, nullptr);
+    g_timeout_add(
+        static_cast<guint>(std::max(0, s.app->close_wait_ms)),
+        [](gpointer) -> gboolean {
+          auto& st = gtk::state();
+          if (st.window && !st.close_confirmed) {
+            st.close_confirmed = true;
+            gtk_window_close(st.window);
+          }
+          return G_SOURCE_REMOVE;
+        },
+        nullptr);
+  }
+  return TRUE;
+}
+
 // The window's size and position as the window queries report them: with a drop shadow the
 // configured surface also holds the shadow's margins, which are no part of the window, and GTK
 // takes them off only once it has handled the configuration and any state change that came with
@@ -459,12 +488,7 @@ void connect_window_signals(GtkWindow* window) {
                      return FALSE;
                    }),
                    nullptr);
-  g_signal_connect(window, "delete-event",
-                   G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer) -> gboolean {
-                     emit_window_event(WindowEvent::CloseRequested);
-                     return FALSE;
-                   }),
-                   nullptr);
+  g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), nullptr);
   g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer) {
                      auto& st = gtk::state();
                      st.main.reset();
@@ -553,6 +577,16 @@ void emit(const Event& event, const Json& payload) {
 }
 
 Window* main_window() { return gtk::state().main.get(); }
+
+namespace gtk {
+void close_main_window() {
+  auto& s = state();
+  if (!s.window) return;
+  // Asked while the page has the request: that is its answer.
+  if (s.close_pending) s.close_confirmed = true;
+  gtk_window_close(s.window);
+}
+}  // namespace gtk
 
 int run(int argc, char** argv, const AppDefinition& app, Handlers handlers) {
   // The window's class (WM_CLASS on X11, the app id on Wayland) is the application id, as are

@@ -61,6 +61,7 @@ class Window {
   virtual std::optional<std::vector<Monitor>> monitors() = 0;
 };
 
+// CloseRequested: the window is about to close (after the page had its say), still whole.
 enum class WindowEvent { Resized, Moved, CloseRequested };
 
 // The answer channel of one page call. Answers exactly once; later answers are dropped.
@@ -95,6 +96,12 @@ struct AppDefinition {
   // Directive list with the placeholders {file} and {ipc}, replaced by the shell's origins.
   std::string content_security_policy;
   const EmbeddedFile* (*find_file)(std::string_view path) = nullptr;
+  // A close request of the window (window manager, `close` operation) is first sent to the
+  // page as this event, so it can write what it still holds; the page then answers with the
+  // `close` operation. A page that has not answered after close_wait_ms is not waited for.
+  // Null: the window closes at once.
+  const Event* close_event = nullptr;
+  int close_wait_ms = 2000;
 };
 
 struct Handlers {

@@ -231,6 +231,7 @@ export const EVENTS = {
   'drag-over': '{ x: number; y: number }',
   'drag-leave': 'Record<string, never>',
   'drag-drop': 'DragPayload',
+  'close-requested': 'null',
 } as const satisfies Record<string, string>;
 
 type Calls = typeof COMMANDS & typeof SHELL_OPERATIONS;
@@ -347,6 +348,8 @@ type EventName = keyof typeof EVENTS;
 const on = <T>(event: EventName, cb: (payload: T) => void) => listen<T>(event, cb);
 
 export const onOpenPaths = (cb: (paths: string[]) => void) => on('open-paths', cb);
+/** The window is asked to close; the page answers with `closeWindow` once it has saved. */
+export const onCloseRequested = (cb: () => void) => on('close-requested', () => cb());
 export const onWindowResized = (cb: (size: { width: number; height: number }) => void) =>
   on('window-resized', cb);
 export const onWindowMoved = (cb: (pos: { x: number; y: number }) => void) =>

@@ -62,17 +62,40 @@ TEST_F(PersistTest, StateRoundTrip) {
   EXPECT_EQ(*load_state(), std::optional<std::string>(doc));
 }
 
-TEST_F(PersistTest, LoadStateFailures) {
+TEST_F(PersistTest, StateThatIsNotUtf8IsSetAsideAndNeverReplaced) {
   test::make_dirs(app_data());
-  test::write_file(state(), "{\"a\":\"\xFF\"}");
-  auto bad = load_state();
-  ASSERT_FALSE(bad.ok());
-  EXPECT_THAT(bad.error().message, HasSubstr("UTF-8"));
-  EXPECT_EQ(test::read_file(state()), "{\"a\":\"\xFF\"}");  // left untouched
+  const std::string first = "{\"a\":\"\xFF\"}";
+  const std::string second = "\xC3\x28 second";
+  test::write_file(state(), first);
+  auto r = load_state();
+  ASSERT_TRUE(r.ok()) << r.error().message;
+  EXPECT_EQ(*r, std::nullopt);  // the next start is clean
+  EXPECT_FALSE(test::exists(state()));
+  EXPECT_EQ(test::read_file(state() + ".unreadable"), first);
 
-  fs::remove(state());
+  // Another one later: a name of its own, the first one kept as it was.
+  test::write_file(state(), second);
+  ASSERT_TRUE(load_state().ok());
+  EXPECT_EQ(test::read_file(state() + ".unreadable"), first);
+  EXPECT_EQ(test::read_file(state() + ".unreadable-2"), second);
+
+  // A save afterwards writes a fresh document and leaves both aside.
+  ASSERT_TRUE(save_state("{}").ok());
+  EXPECT_THAT(names_in(app_data()), ::testing::ElementsAre("state.json", "state.json.unreadable",
+                                                           "state.json.unreadable-2"));
+}
+
+TEST_F(PersistTest, StateThatCannotBeReadIsLeftAlone) {
+  test::make_dirs(app_data());
   test::make_dirs(state());  // exists, cannot be read as a file
   EXPECT_FALSE(load_state().ok());
+  EXPECT_TRUE(fs::is_directory(state()));
+
+  fs::remove(state());
+  fs::create_symlink("state.json", state());  // a loop: there, and unreadable
+  EXPECT_FALSE(load_state().ok());
+  EXPECT_EQ(fs::read_symlink(state()), "state.json");
+  EXPECT_THAT(names_in(app_data()), ::testing::ElementsAre("state.json"));
 }
 
 TEST_F(PersistTest, DataFolderThatCannotBeMade) {

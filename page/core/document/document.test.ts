@@ -1,7 +1,13 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { currentLanguage } from '../i18n';
 import { installFakeHost, type FakeHost } from '../../test/fakeHost';
-import { DOCUMENT_KEYS, defaultSettings, useStore } from '../store/index';
+import {
+  DOCUMENT_KEYS,
+  defaultSettings,
+  saveDocument,
+  serializeDocument,
+  useStore,
+} from '../store/index';
 import type { StoreState } from '../store/slice';
 import type { RecentEntry } from './types';
 import { videoFile } from '../../test/fixtures';
@@ -88,17 +94,121 @@ describe('start-up load', () => {
     error.mockRestore();
   });
 
-  it('logs and keeps the defaults when load_state rejects', async () => {
+  it('never saves over a document it could not read', async () => {
+    vi.useFakeTimers();
     const error = vi.spyOn(console, 'error').mockImplementation(() => {});
-    installFakeHost({
+    const host = installFakeHost({
       load_state: () => {
-        throw new Error('cannot read');
+        throw new Error('Permission denied');
       },
     });
     await S().init();
     expect(S().ready).toBe(true);
     expect(error).toHaveBeenCalled();
+    S().updateSettings({ volume: 0.2 });
+    S().playFiles([video('/v/a.mp4')], 0);
+    S().toggleBookmark();
+    await vi.advanceTimersByTimeAsync(5000);
+    await saveDocument(S());
+    expect(host.callsTo('save_state')).toEqual([]);
     error.mockRestore();
+  });
+
+  // Wrong types at every level: the damaged entries go, the rest stays, and
+  // the page still opens, bookmarks and records a video.
+  const good = recent('/v/good.mp4');
+  const goodFile = video('/v/lib.mp4');
+  const goodThumb = { thumb: '/t/1.jpg', dur: 9, sig: '1:2' };
+  it.each([
+    [
+      'top-level fields of the wrong kind',
+      { recents: {}, progress: [], bookmarks: 5, library: 'x', thumbs: true, settings: [] },
+      {},
+    ],
+    [
+      'damaged recents',
+      {
+        recents: [
+          null,
+          5,
+          'a',
+          { path: 3, name: 'x', size: 1, at: 1, dur: 0 },
+          { ...good, thumb: 7 },
+          good,
+        ],
+      },
+      { recents: [good] },
+    ],
+    [
+      'damaged progress entries',
+      {
+        progress: { a: null, b: { pos: '1', dur: 2, at: 3 }, c: [], d: { pos: 4, dur: 60, at: 5 } },
+      },
+      { progress: { d: { pos: 4, dur: 60, at: 5 } } },
+    ],
+    [
+      'bookmark values that are not lists of seconds',
+      { bookmarks: { a: 5, b: { x: 1 }, c: [1, '2', null, 3], d: [] } },
+      { bookmarks: { c: [1, 3], d: [] } },
+    ],
+    [
+      'damaged library entries',
+      { library: [null, { path: '/v/x.mp4' }, { ...goodFile, size: '1' }, goodFile] },
+      { library: [goodFile] },
+    ],
+    [
+      'damaged thumbnail entries',
+      { thumbs: { a: [], b: { thumb: null, dur: 1, sig: 'x' }, c: goodThumb } },
+      { thumbs: { c: goodThumb } },
+    ],
+    [
+      'settings of the wrong kind',
+      {
+        settings: {
+          volume: 'loud',
+          muted: 1,
+          seekStep: null,
+          libraryFolders: [null, '/x', 4],
+          language: 7,
+          mystery: [1],
+          sub: { size: 'big', color: 5, bg: 'box' },
+        },
+      },
+      {
+        settings: {
+          ...defaultSettings(),
+          libraryFolders: ['/x'],
+          mystery: [1],
+          sub: { ...defaultSettings().sub, bg: 'box' },
+        },
+      },
+    ],
+    [
+      'a sub that is not an object',
+      { settings: { sub: [1], volume: 0.5 } },
+      { settings: { ...defaultSettings(), volume: 0.5 } },
+    ],
+  ])('loads a document with %s', async (_case, doc, kept) => {
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+    hostWithDocument(doc, { find_subtitles: () => [] });
+    await S().init();
+    expect(S()).toMatchObject({
+      settings: defaultSettings(),
+      recents: [],
+      progress: {},
+      bookmarks: {},
+      library: [],
+      thumbs: {},
+      ...kept,
+    });
+    expect(warn).toHaveBeenCalled();
+
+    S().playFiles([video('/v/a.mp4')], 0);
+    S().toggleBookmark();
+    expect(S().recents[0].path).toBe('/v/a.mp4');
+    expect(S().bookmarks['\\v\\a.mp4']).toEqual([0]);
+    expect(JSON.parse(serializeDocument(S())).recents[0].path).toBe('/v/a.mp4');
+    warn.mockRestore();
   });
 
   it('shares one load between concurrent calls and does nothing once ready', async () => {

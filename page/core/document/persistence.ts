@@ -29,16 +29,36 @@ export function serializeDocument(s: StoreState): string {
   });
 }
 
+// Cleared when the stored document could not be read in this run: whatever
+// this run saved would replace the history, library and settings on disk with
+// the little it knows.
+let writable = true;
+
+export function setDocumentWritable(value: boolean): void {
+  writable = value;
+  if (!value) cancelPendingSave();
+}
+
+/** Writes the whole document now; never over a document this run could not read. */
+export function saveDocument(s: StoreState): Promise<void> {
+  if (!writable) return Promise.resolve();
+  return saveState(serializeDocument(s)).then(
+    () => {},
+    (e) => console.error('saving state failed', e),
+  );
+}
+
 // One page-wide timer: at most one save is pending, and issued saves are at
 // least the debounce delay apart.
 let saveTimer: ReturnType<typeof setTimeout> | undefined;
 
 export function scheduleSave(get: StoreGet): void {
+  if (!writable) return;
   if (saveTimer !== undefined) clearTimeout(saveTimer);
   saveTimer = setTimeout(() => {
     saveTimer = undefined;
     // Serialised now, not when scheduled, so the newest state is what lands.
-    saveState(serializeDocument(get())).catch((e) => console.error('saving state failed', e));
+    void saveDocument(get());
   }, SAVE_DELAY_MS);
 }
 

@@ -1,50 +1,43 @@
 import { applyLanguage, t } from '../i18n';
 import { pathKey } from '../paths';
 import { findRemoved, isFullscreen, loadState, setStartMode } from '../shell';
-import { DEFAULT_SEED_COLOR, DEFAULT_SUB, LEGACY_SEED_COLOR, defaultSettings } from './defaults';
-import { documentChanged, scheduleSave } from './persistence';
+import { DEFAULT_SEED_COLOR, LEGACY_SEED_COLOR, defaultSettings } from './defaults';
+import { documentChanged, scheduleSave, setDocumentWritable } from './persistence';
+import {
+  cleanBookmarks,
+  cleanProgress,
+  cleanRecent,
+  cleanSettings,
+  cleanThumb,
+  cleanVideoFile,
+  isRecord,
+  listOf,
+  mapOf,
+} from './shape';
 import type { Slice, StoreState } from '../store/slice';
-import type {
-  DocumentSlice,
-  ProgressEntry,
-  RecentEntry,
-  Settings,
-  ThumbEntry,
-  VideoFile,
-} from './types';
+import type { DocumentSlice } from './types';
 
 type Loaded = Pick<
   StoreState,
   'settings' | 'recents' | 'progress' | 'bookmarks' | 'library' | 'thumbs'
 >;
 
-function isRecord(v: unknown): v is Record<string, unknown> {
-  return typeof v === 'object' && v !== null && !Array.isArray(v);
-}
-
-// A field of the wrong kind is dropped to its empty value rather than kept,
-// so one damaged document cannot crash every later start.
-const arrayOr = <T>(v: unknown): T[] => (Array.isArray(v) ? (v as T[]) : []);
-const mapOr = <T>(v: unknown): Record<string, T> => (isRecord(v) ? (v as Record<string, T>) : {});
-
-/** Builds the state from a stored document text; throws on text that is not JSON. */
+/**
+ * Builds the state from a stored document text; throws on text that is not
+ * JSON. Entries of the wrong shape are dropped one by one (and logged).
+ */
 export function parseDocument(text: string): Loaded {
   const doc: unknown = JSON.parse(text);
   const d = isRecord(doc) ? doc : {};
-  const stored = isRecord(d.settings) ? d.settings : {};
-  const settings = {
-    ...defaultSettings(),
-    ...stored,
-    sub: { ...DEFAULT_SUB, ...(isRecord(stored.sub) ? stored.sub : {}) },
-  } as Settings;
+  const settings = cleanSettings(d.settings);
   if (settings.seedColor === LEGACY_SEED_COLOR) settings.seedColor = DEFAULT_SEED_COLOR;
   return {
     settings,
-    recents: arrayOr<RecentEntry>(d.recents),
-    progress: mapOr<ProgressEntry>(d.progress),
-    bookmarks: mapOr<number[]>(d.bookmarks),
-    library: arrayOr<VideoFile>(d.library),
-    thumbs: mapOr<ThumbEntry>(d.thumbs),
+    recents: listOf('recents', d.recents, cleanRecent),
+    progress: mapOf('progress', d.progress, cleanProgress),
+    bookmarks: mapOf('bookmarks', d.bookmarks, cleanBookmarks),
+    library: listOf('library', d.library, cleanVideoFile),
+    thumbs: mapOf('thumbs', d.thumbs, cleanThumb),
   };
 }
 
@@ -53,6 +46,7 @@ let unsubscribe: (() => void) | null = null;
 
 /** Drops the start-up state kept outside the store (tests only). */
 export function resetInit(): void {
+  setDocumentWritable(true);
   unsubscribe?.();
   unsubscribe = null;
   pendingInit = null;
@@ -60,8 +54,16 @@ export function resetInit(): void {
 
 export const createDocumentSlice: Slice<DocumentSlice> = (set, get, api) => {
   async function load(): Promise<void> {
+    let text: unknown = null;
     try {
-      const text = await loadState();
+      text = await loadState();
+    } catch (e) {
+      // The document is there but could not be read: it is left alone for a
+      // later run, and this one starts on defaults without saving.
+      console.error('the stored document could not be read; nothing will be saved', e);
+      setDocumentWritable(false);
+    }
+    try {
       if (typeof text === 'string' && text.trim() !== '') set(parseDocument(text));
     } catch (e) {
       console.error('loading state failed', e);

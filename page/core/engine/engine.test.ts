@@ -1,6 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeHost } from '../../test/fakeHost';
-import { fileAddress } from '../shell';
 import { useStore } from '../store';
 import { COMPRESSOR, PlaybackEngine, engine } from './engine';
 import { FakeVideo } from './fakeVideo';
@@ -350,25 +349,30 @@ describe('store actions that forward to the engine', () => {
 describe('media addresses', () => {
   afterEach(clearMediaUrls);
 
-  it('asks the media server once per exact path and falls back to the local address', async () => {
+  it("keeps each exact path's address, and asks again where there was none", async () => {
+    let answer: unknown = null;
     const host = installFakeHost({
       register_media: ({ path }) => {
         if (path === '/v/a.mp4') return 'http://127.0.0.1:9/t/1';
-        if (path === '/v/none.mp4') return null;
-        throw new Error('not a file');
+        if (answer instanceof Error) throw answer;
+        return answer;
       },
     });
     expect(await mediaUrl('/v/a.mp4')).toBe('http://127.0.0.1:9/t/1');
     expect(await mediaUrl('/v/a.mp4')).toBe('http://127.0.0.1:9/t/1');
-    expect(await mediaUrl('/v/none.mp4')).toBe(fileAddress('/v/none.mp4'));
-    expect(await mediaUrl('/v/bad one.mp4')).toBe('orvena-file://localhost/v/bad%20one.mp4');
-    expect(await mediaUrl('/v/bad one.mp4')).toBe('orvena-file://localhost/v/bad%20one.mp4');
+    expect(await mediaUrl('/v/b.mp4')).toBeNull();
+    answer = new Error('not a file');
+    expect(await mediaUrl('/v/b.mp4')).toBeNull();
+    answer = 'http://127.0.0.1:9/t/2';
+    expect(await mediaUrl('/v/b.mp4')).toBe('http://127.0.0.1:9/t/2');
+    expect(await mediaUrl('/v/b.mp4')).toBe('http://127.0.0.1:9/t/2');
     // The exact string is the key: another spelling is another lookup.
     await mediaUrl('/V/A.mp4');
     expect(host.callsTo('register_media').map((a) => a.path)).toEqual([
       '/v/a.mp4',
-      '/v/none.mp4',
-      '/v/bad one.mp4',
+      '/v/b.mp4',
+      '/v/b.mp4',
+      '/v/b.mp4',
       '/V/A.mp4',
     ]);
   });

@@ -69,6 +69,8 @@ export class PlaybackEngine implements PlayerReadout {
   night = false;
   probing = false;
   pendingSeek: number | null = null;
+  /** Counts the sources the element was given, so a probe of an earlier one stops. */
+  private source = 0;
   /** High-resolution page time of the last completed seek. */
   lastSeekEnd = 0;
 
@@ -118,8 +120,9 @@ export class PlaybackEngine implements PlayerReadout {
 
   /** Every attach starts a fresh element state: no pending seek, no probe, no graph. */
   attach(el: HTMLVideoElement | null): void {
-    this.probing = false;
     this.pendingSeek = null;
+    this.probing = false;
+    this.source++;
     // An element can feed only one audio graph in its life, and once fed it is
     // heard only through it: re-attaching the same element keeps its graph.
     if (el !== null && el === this.el) return;
@@ -138,10 +141,23 @@ export class PlaybackEngine implements PlayerReadout {
     this.fxFailed = false;
   }
 
+  /**
+   * The element is about to load another video. A seek waiting for the old one
+   * would land in the new one (a resume overwritten by an old target), and the
+   * old video's frame rate says nothing about the new one.
+   */
+  sourceChanged(): void {
+    this.loadedPath = null;
+    this.pendingSeek = null;
+    this.probing = false;
+    this.source++;
+  }
+
   /** Gives the element a new source (an address), or takes its source away. */
   setSource(url: string | null): void {
     const el = this.el;
     if (!el) return;
+    this.sourceChanged();
     if (url !== null) el.src = url;
     else if (el.getAttribute('src') !== null) el.removeAttribute('src');
     else return;
@@ -232,16 +248,17 @@ export class PlaybackEngine implements PlayerReadout {
 
   /**
    * Measures the frame rate from the media times of up to 12 presented frames
-   * (the upper median gap), once per attached element.
+   * (the upper median gap), once per source.
    */
   probeFps(): void {
     const el = this.el;
     if (!el || this.probing || typeof el.requestVideoFrameCallback !== 'function') return;
     this.probing = true;
+    const source = this.source;
     const samples: number[] = [];
     let last: number | null = null;
     const onFrame: VideoFrameRequestCallback = (_now, meta) => {
-      if (this.el !== el) return;
+      if (this.el !== el || this.source !== source) return;
       const t = meta.mediaTime;
       if (last !== null) {
         const gap = t - last;

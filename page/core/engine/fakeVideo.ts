@@ -60,9 +60,15 @@ export class FakeVideo extends EventTarget {
     this.attrs.delete(name);
   }
 
+  /**
+   * Drops the old media as a real element does: a running seek ends without a
+   * seeked event, and the element is paused without a pause event.
+   */
   load(): void {
     this.loads++;
     this.error = null;
+    this.seeking = false;
+    this.paused = true;
     this.time = 0;
     this.duration = NaN;
     this.ended = false;

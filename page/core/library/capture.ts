@@ -132,7 +132,9 @@ export function captureThumb(path: string): Promise<Capture | null> {
     video.onerror = finish;
 
     void mediaUrl(path).then((url) => {
-      if (!done) video.src = url;
+      // No address: nothing to capture this time; the file is asked about again later.
+      if (url === null) finish();
+      else if (!done) video.src = url;
     }, finish);
   });
 }

@@ -4,5 +4,5 @@ import { engine, mediaUrl, type PlayerReadout } from '../engine';
 
 export const readout: PlayerReadout = engine;
 
-/** The address of a file for an element of the screens' own (the seek preview). */
-export const previewUrl = (path: string): Promise<string> => mediaUrl(path);
+/** The address of a file for an element of the screens' own (the seek preview); null for none. */
+export const previewUrl = (path: string): Promise<string | null> => mediaUrl(path);

@@ -18,21 +18,26 @@ let host: FakeHost;
 let video: FakeVideo;
 let shown: boolean[];
 let frames: ((now: number) => void)[];
+/** Page time in milliseconds, as the frames and time updates see it. */
+let clock: number;
 let unwire: () => void;
 
 function wire() {
   video = new FakeVideo();
   shown = [];
   frames = [];
+  clock = 0;
   unwire = wireVideo(video.element, {
     onShown: (v) => shown.push(v),
     requestFrame: (cb) => frames.push(cb),
     cancelFrame: () => {},
+    now: () => clock,
   });
 }
 
 /** Runs the pending animation frame at page time `now`. */
 function frameAt(now: number) {
+  clock = now;
   const cb = frames.shift();
   cb?.(now);
 }
@@ -140,6 +145,69 @@ describe('source loading', () => {
     expect(video.paused).toBe(false);
     expect(video.currentTime).toBe(0);
   });
+
+  it('asks for an address again after a refused registration, with the error panel meanwhile', async () => {
+    let refuse = true;
+    host.handlers.register_media = ({ path }) => {
+      if (refuse && path === '/v/b.mp4') throw new Error('No such file or directory');
+      return `http://127.0.0.1:9/t/${String(path).slice(3)}`;
+    };
+    S().playFiles([file('a.mp4'), file('b.mp4')], 0);
+    wire();
+    await flush();
+    video.loadMetadata(60);
+    S().playIndex(1);
+    await flush();
+    // The previous video does not go on playing behind the panel.
+    expect(video.getAttribute('src')).toBeNull();
+    expect(video.paused).toBe(true);
+    expect(S()).toMatchObject({ index: 1, error: t('errNetwork'), loading: false });
+
+    refuse = false;
+    S().playIndex(1);
+    await flush();
+    expect(video.src).toBe('http://127.0.0.1:9/t/b.mp4');
+    expect(host.callsTo('register_media').filter((a) => a.path === '/v/b.mp4')).toHaveLength(2);
+    video.loadMetadata(60);
+    expect(S()).toMatchObject({ error: null, loading: false, playing: true });
+  });
+
+  it('lets a seek waiting in one video neither land in nor aim the next one', async () => {
+    useStore.setState({ progress: { '\\v\\b.mp4': { pos: 20, dur: 60, at: 1 } } });
+    S().playFiles([file('a.mp4'), file('b.mp4')], 0);
+    wire();
+    await flush();
+    video.loadMetadata(600);
+    S().seek(500);
+    S().seek(590); // waits for the first
+    expect(engine.targetTime).toBe(590);
+    S().playIndex(1);
+    await flush();
+    expect(engine.targetTime).toBe(0);
+    video.loadMetadata(60);
+    video.finishSeek();
+    expect(video.currentTime).toBe(20);
+    S().seekBy(5);
+    expect(video.currentTime).toBe(25);
+    expect(S().index).toBe(1);
+  });
+
+  it('measures the frame rate again for every new video', async () => {
+    S().playFiles([file('a.mp4'), file('b.mp4')], 0);
+    wire();
+    await flush();
+    const frames = (gap: number) => {
+      for (let i = 0; i <= 12; i++) video.presentFrame(1 + i * gap);
+    };
+    video.loadMetadata(60);
+    frames(1 / 25);
+    expect(engine.fps).toBe(25);
+    S().playIndex(1);
+    await flush();
+    video.loadMetadata(60);
+    frames(1 / 50);
+    expect(engine.fps).toBe(50);
+  });
 });
 
 describe('resume', () => {
@@ -178,6 +246,36 @@ describe('resume', () => {
     await flush();
     video.loadMetadata(60);
     expect(video.currentTime).toBe(0);
+  });
+
+  it('starts over only the video its toast was shown for', async () => {
+    useStore.setState({ progress: { '\\v\\a.mp4': { pos: 30, dur: 60, at: 1 } } });
+    S().playFiles([file('a.mp4'), file('b.mp4')], 0);
+    wire();
+    await flush();
+    video.loadMetadata(60);
+    const startOver = S().toast!.action!;
+    video.finishSeek();
+    S().playIndex(1);
+    await flush();
+    video.loadMetadata(60);
+    video.advanceTo(12);
+    startOver();
+    expect(video.currentTime).toBe(12);
+
+    // Nor the same file started afresh.
+    S().playIndex(0);
+    await flush();
+    video.loadMetadata(60);
+    const second = S().toast!.action!;
+    video.finishSeek();
+    S().playIndex(0);
+    await flush();
+    video.loadMetadata(60);
+    video.finishSeek();
+    video.advanceTo(31);
+    second();
+    expect(video.currentTime).toBe(31);
   });
 });
 
@@ -269,6 +367,24 @@ describe('element events', () => {
     video.advanceTo(25);
     frameAt(20000);
     expect(video.currentTime).toBe(25);
+  });
+
+  it('keeps the A-B loop and the 5 s save from time updates while no frames run', () => {
+    // A minimised window or one on another workspace gets no animation frames.
+    video.loadMetadata(60);
+    clock = 1000;
+    video.advanceTo(8);
+    clock = 5999;
+    video.advanceTo(12);
+    expect(S().progress).toEqual({});
+    clock = 6000;
+    video.advanceTo(13);
+    expect(S().progress['\\v\\a.mp4']).toMatchObject({ pos: 13 });
+
+    useStore.setState({ loopA: 10, loopB: 20 });
+    video.advanceTo(20.1);
+    expect(video.currentTime).toBe(10);
+    expect(frames).toHaveLength(1); // no frame ever ran
   });
 
   it('records the place and lets the element go when the player leaves', () => {

@@ -25,6 +25,8 @@ export interface WireOptions {
   /** Schedules the per-frame loop; animation frames unless told otherwise (tests). */
   requestFrame?: (cb: (now: number) => void) => number;
   cancelFrame?: (id: number) => void;
+  /** Page time in milliseconds, on the animation frames' clock (tests). */
+  now?: () => number;
 }
 
 const get = useStore.getState;
@@ -34,11 +36,13 @@ const update = useStore.setState;
 interface SourceState {
   /** Path whose address was last given to the element; null while one is looked up. */
   readonly path: string | null;
+  /** The entry start (play token and path) that source belongs to; "" once stopped. */
+  readonly key: string;
 }
 
 /** Gives the element the store's current entry, now and whenever the selection changes. */
 function loadSources(show: (shown: boolean) => void): { source: SourceState; stop: () => void } {
-  const source = { path: null as string | null };
+  const source = { path: null as string | null, key: '' };
   let loadKey = '';
   let stopped = false;
 
@@ -49,7 +53,7 @@ function loadSources(show: (shown: boolean) => void): { source: SourceState; sto
     if (key === loadKey) return;
     loadKey = key;
     source.path = null;
-    engine.loadedPath = null;
+    engine.sourceChanged();
     show(false);
     if (!item) {
       engine.setSource(null);
@@ -59,7 +63,14 @@ function loadSources(show: (shown: boolean) => void): { source: SourceState; sto
     void mediaUrl(item.path).then((url) => {
       // A later entry may have started while the address was looked up.
       if (stopped || loadKey !== key) return;
+      if (url === null) {
+        // Nothing can play it; the previous video must not go on behind the error.
+        engine.setSource(null);
+        update({ error: t('errNetwork'), loading: false, playing: false });
+        return;
+      }
       source.path = item.path;
+      source.key = key;
       engine.setSource(url);
       engine.setRate(get().rate);
     });
@@ -73,6 +84,7 @@ function loadSources(show: (shown: boolean) => void): { source: SourceState; sto
     source,
     stop: () => {
       stopped = true;
+      source.key = '';
       unsubscribe();
     },
   };
@@ -83,6 +95,7 @@ function mirrorEvents(
   el: HTMLVideoElement,
   source: SourceState,
   show: (shown: boolean) => void,
+  onTime: () => void,
 ): () => void {
   let seekingTimer: ReturnType<typeof setTimeout> | undefined;
   const clearSeekingTimer = () => {
@@ -114,7 +127,12 @@ function mirrorEvents(
         : null;
       if (pos !== null) {
         engine.seek(pos);
-        s.showToast(t('resumedAt', { time: clockText(pos) }), t('startOver'), () => get().seek(0));
+        // The toast outlives a switch to another video; starting over is for this one only.
+        const shownFor = source.key;
+        const startOver = () => {
+          if (source.key === shownFor) get().seek(0);
+        };
+        s.showToast(t('resumedAt', { time: clockText(pos) }), t('startOver'), startOver);
       }
       engine.play();
     },
@@ -131,7 +149,10 @@ function mirrorEvents(
       get().saveProgress();
     },
     timeupdate: () => {
-      if (holdsCurrent()) update({ position: el.currentTime });
+      if (!holdsCurrent()) return;
+      update({ position: el.currentTime });
+      // A hidden window runs no animation frames, but time updates still come.
+      onTime();
     },
     durationchange: () => {
       if (holdsCurrent() && Number.isFinite(el.duration)) update({ duration: el.duration });
@@ -163,35 +184,49 @@ function mirrorEvents(
   };
 }
 
-/** Records progress every few seconds of play and keeps the A-B loop; returns its stop. */
-function runFrameLoop(el: HTMLVideoElement, options: WireOptions): () => void {
+/**
+ * Records progress every few seconds of play and keeps the A-B loop, on every
+ * animation frame and on every `tick` (time updates, which a hidden window still
+ * gets when it runs no frames).
+ */
+function runFrameLoop(
+  el: HTMLVideoElement,
+  options: WireOptions,
+): { tick: () => void; stop: () => void } {
   const hasFrames = typeof requestAnimationFrame === 'function';
   const requestFrame =
     options.requestFrame ??
     (hasFrames ? (cb: (now: number) => void) => requestAnimationFrame(cb) : undefined);
   const cancelFrame =
     options.cancelFrame ?? (hasFrames ? (id: number) => cancelAnimationFrame(id) : () => {});
+  const now = options.now ?? (() => performance.now());
   let lastSave: number | null = null;
   let frame = 0;
   let stopped = false;
-  const onFrame = (now: number) => {
-    if (stopped) return;
-    if (!el.paused) {
-      // Page time between saves is measured with the frames' own timestamps.
-      if (lastSave === null) lastSave = now;
-      else if (now - lastSave >= PROGRESS_EVERY_MS) {
-        lastSave = now;
-        get().saveProgress();
-      }
-      const { loopA, loopB } = get();
-      if (loopA !== null && loopB !== null && el.currentTime >= loopB) engine.seek(loopA);
+  // Page time between saves comes from the frames' own timestamps, which share
+  // the clock of performance.now().
+  const step = (at: number) => {
+    if (stopped || el.paused) return;
+    if (lastSave === null) lastSave = at;
+    else if (at - lastSave >= PROGRESS_EVERY_MS) {
+      lastSave = at;
+      get().saveProgress();
     }
+    const { loopA, loopB } = get();
+    if (loopA !== null && loopB !== null && el.currentTime >= loopB) engine.seek(loopA);
+  };
+  const onFrame = (at: number) => {
+    if (stopped) return;
+    step(at);
     frame = requestFrame?.(onFrame) ?? 0;
   };
   frame = requestFrame?.(onFrame) ?? 0;
-  return () => {
-    stopped = true;
-    cancelFrame(frame);
+  return {
+    tick: () => step(now()),
+    stop: () => {
+      stopped = true;
+      cancelFrame(frame);
+    },
   };
 }
 
@@ -208,15 +243,15 @@ export function wireVideo(el: HTMLVideoElement, options: WireOptions = {}): () =
   engine.setFx(get().boost, get().night);
 
   const loader = loadSources(show);
-  const stopEvents = mirrorEvents(el, loader.source, show);
-  const stopFrames = runFrameLoop(el, options);
+  const loop = runFrameLoop(el, options);
+  const stopEvents = mirrorEvents(el, loader.source, show, loop.tick);
 
   return () => {
     // Leaving the player (for settings, say) keeps the place for coming back.
     if (engine.holds(el)) get().saveProgress();
     loader.stop();
     stopEvents();
-    stopFrames();
+    loop.stop();
     if (engine.holds(el)) engine.attach(null);
   };
 }

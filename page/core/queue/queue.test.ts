@@ -1,4 +1,4 @@
-import { renderHook } from '@testing-library/react';
+import { act, renderHook } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeHost, type FakeHost } from '../../test/fakeHost';
 import { engine } from '../engine/engine';
@@ -263,7 +263,7 @@ describe('moving through the queue', () => {
     }
   });
 
-  it('closes the player back to an empty home screen', () => {
+  it('closes the player back to an empty home screen', async () => {
     const host = diskHost({});
     S().playFiles(q, 1);
     useStore.setState({ fullscreen: true, loopA: 3 });
@@ -280,7 +280,9 @@ describe('moving through the queue', () => {
     expect(video.paused).toBe(true);
     expect(S().progress[pathKey('/v/2.mp4')]).toMatchObject({ pos: 30 });
     expect(host.callsTo('shell:set_title')).toContainEqual({ title: 'Orvena' });
-    expect(host.callsTo('shell:set_fullscreen')).toEqual([{ fullscreen: false }]);
+    await vi.waitFor(() =>
+      expect(host.callsTo('shell:set_fullscreen')).toEqual([{ fullscreen: false }]),
+    );
   });
 });
 
@@ -300,6 +302,18 @@ describe('resume positions and recents', () => {
     video.pause();
     expect(S().progress[pathKey('/v/a.mp4')]?.pos).toBe(kept);
     expect(S().recents[0].dur).toBe(600);
+  });
+
+  it.each([
+    ['opening other paths', () => S().openPaths(['/w'])],
+    ['playing a library list', () => S().playFiles([file('/w/x.mp4')], 0)],
+  ])('records the video being left when %s', async (_case, open) => {
+    diskHost({ '/w': ['x.mp4'] });
+    S().playFiles([file('/v/a.mp4')], 0);
+    playing(30);
+    await open();
+    expect(S().queue.map((f) => f.path)).toEqual(['/w/x.mp4']);
+    expect(S().progress[pathKey('/v/a.mp4')]).toMatchObject({ pos: 30, dur: 600 });
   });
 
   it('records nothing while the element still holds another file', () => {
@@ -411,6 +425,21 @@ describe('bookmarks, loop and sleep timer', () => {
     expect(video.paused).toBe(true);
     expect(S().sleepAt).toBeNull();
     expect(S().toast?.text).toBe('Playback stopped by the sleep timer');
+  });
+
+  it.each([
+    ['a time', 15 as const],
+    ['the end of the video', 'video' as const],
+  ])('disarms a sleep timer set for %s when the player closes', (_case, value) => {
+    vi.useFakeTimers({ now: 0 });
+    renderHook(() => useFlowServices());
+    act(() => {
+      S().setSleep(value);
+      S().closeVideo();
+    });
+    expect([S().sleepAt, S().sleepEndOfVideo]).toEqual([null, false]);
+    act(() => vi.advanceTimersByTime(16 * 60_000));
+    expect(S().toast?.text).not.toBe('Playback stopped by the sleep timer');
   });
 
   it('arms one kind of sleep at a time', () => {

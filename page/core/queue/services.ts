@@ -1,10 +1,11 @@
 // Page-wide services of the playback flow and the window modes, mounted once by
-// the application root: the sleep-timer check, the last progress save when the
-// page goes away, always-on-top, the system media controls and the screen wake lock.
+// the application root: the sleep-timer check, the last save when the window
+// closes or the page goes away, always-on-top, the system media controls and the
+// screen wake lock.
 import { useEffect } from 'react';
 import { engine } from '../engine/engine';
-import { saveState, setAlwaysOnTop } from '../shell';
-import { serializeDocument, useStore } from '../store';
+import { closeWindow, onCloseRequested } from '../shell';
+import { saveDocument, useStore } from '../store';
 import type { VideoFile } from '../store';
 import { currentItem } from './select';
 
@@ -24,7 +25,23 @@ export function saveBeforeUnload(): void {
   const s = get();
   if (!s.ready) return;
   s.saveProgress();
-  saveState(serializeDocument(get())).catch(() => {});
+  void saveDocument(get());
+}
+
+/**
+ * Closes the window with nothing lost: the resume position and the document are
+ * written first (the usual save could still be 600 ms away). The answer to the
+ * host's close request, and what the close buttons do; the host takes a close
+ * from the page that arrives while its request is open as the answer, so the
+ * page asks only once it has saved. A page still loading has nothing to write.
+ */
+export async function saveAndClose(): Promise<void> {
+  const s = get();
+  if (s.ready) {
+    s.saveProgress();
+    await saveDocument(get());
+  }
+  await closeWindow().catch(() => {});
 }
 
 type ActionEntry = [MediaSessionAction, MediaSessionActionHandler];
@@ -132,9 +149,12 @@ export function useFlowServices(): void {
     return () => window.removeEventListener('pagehide', onLeave);
   }, []);
 
-  // The mini player keeps the window on top itself and applies the setting when left.
+  useEffect(() => onCloseRequested(() => void saveAndClose()), []);
+
+  // The mini player keeps the window on top itself and applies the setting when
+  // left; queued with the mode changes so it never lands in the middle of one.
   useEffect(() => {
-    if (!mini) setAlwaysOnTop(alwaysOnTop === true).catch(() => {});
+    if (!mini) void get().applyAlwaysOnTop();
   }, [alwaysOnTop, mini]);
 
   useEffect(() => installMediaSession(), []);

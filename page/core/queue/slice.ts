@@ -114,12 +114,15 @@ export const createFlowSlice: Slice<FlowSlice> = (set, get) => ({
       // The host could not look; the queue stays as it was.
       return;
     }
+    // Recorded while the index still points at the video being left.
+    get().saveProgress();
     set({ queue: list, index: -1 });
     get().playIndex(start);
   },
 
   playFiles: (files, index) => {
     if (!files[index]) return;
+    get().saveProgress();
     set({ queue: [...files], index: -1 });
     get().playIndex(index);
   },
@@ -195,7 +198,16 @@ export const createFlowSlice: Slice<FlowSlice> = (set, get) => ({
     engine.pause();
     if (s.fullscreen) void s.toggleFullscreen(false);
     if (s.mini) void s.toggleMini();
-    set({ screen: 'home', index: -1, queue: [], playing: false, ...perVideoReset() });
+    // A timer left armed would later stop another video or toast over the home screen.
+    set({
+      screen: 'home',
+      index: -1,
+      queue: [],
+      playing: false,
+      sleepAt: null,
+      sleepEndOfVideo: false,
+      ...perVideoReset(),
+    });
     set({ loading: false });
     setWindowTitle('Orvena').catch(() => {});
   },

@@ -27,7 +27,7 @@ export {
   defaultSettings,
 } from '../document/defaults';
 export { perVideoReset } from './perVideo';
-export { DOCUMENT_KEYS, serializeDocument } from '../document/persistence';
+export { DOCUMENT_KEYS, saveDocument, serializeDocument } from '../document/persistence';
 export { parseDocument } from '../document/slice';
 
 export const useStore = create<StoreState>()((...a) => ({

@@ -25,12 +25,22 @@ interface Geometry {
   maximized: boolean;
 }
 
+const ignore = () => {};
+
 // Page-wide: the window's shape before the mini player, and the one pending
 // re-enable of placement tracking.
 let saved: Geometry | null = null;
 let trackingTimer: ReturnType<typeof setTimeout> | undefined;
+// Mode changes wait on the shell and the window manager. Run one at a time, each
+// decides its target from the mode the previous one left, so two quick presses
+// cannot interleave their window calls (a restored store over a mini window).
+let modeChanges: Promise<void> = Promise.resolve();
 
-const ignore = () => {};
+function oneAtATime(change: () => Promise<void>): Promise<void> {
+  const run = modeChanges.then(change);
+  modeChanges = run.catch(ignore);
+  return run;
+}
 
 function cancelTracking(): void {
   if (trackingTimer !== undefined) clearTimeout(trackingTimer);
@@ -61,6 +71,7 @@ async function unmaximized(): Promise<WindowInfo | null> {
 export function resetWindowModes(): void {
   cancelTracking();
   saved = null;
+  modeChanges = Promise.resolve();
 }
 
 export const createWindowSlice: Slice<WindowSlice> = (set, get) => {
@@ -73,9 +84,9 @@ export const createWindowSlice: Slice<WindowSlice> = (set, get) => {
     }, TRACKING_DELAY_MS);
   };
 
-  const toggleFullscreen = async (force?: boolean) => {
-    const target = force ?? !get().fullscreen;
-    if (target && get().mini) await get().toggleMini();
+  // The steps below run inside one queued change and call each other directly.
+  const fullscreenTo = async (target: boolean) => {
+    if (target && get().mini) await leaveMini();
     cancelTracking();
     if (target) await setWindowTracking(false).catch(ignore);
     await setFullscreen(target).catch(ignore);
@@ -95,7 +106,7 @@ export const createWindowSlice: Slice<WindowSlice> = (set, get) => {
 
   const enterMini = async () => {
     if (get().screen !== 'player') return;
-    if (get().fullscreen) await toggleFullscreen(false);
+    if (get().fullscreen) await fullscreenTo(false);
     cancelTracking();
     await setWindowTracking(false).catch(ignore);
     set({ mini: true });
@@ -126,7 +137,11 @@ export const createWindowSlice: Slice<WindowSlice> = (set, get) => {
     fullscreen: false,
     mini: false,
 
-    toggleFullscreen,
-    toggleMini: () => (get().mini ? leaveMini() : enterMini()),
+    toggleFullscreen: (force) => oneAtATime(() => fullscreenTo(force ?? !get().fullscreen)),
+    toggleMini: () => oneAtATime(() => (get().mini ? leaveMini() : enterMini())),
+    applyAlwaysOnTop: () =>
+      oneAtATime(async () => {
+        if (!get().mini) await setAlwaysOnTop(get().settings.alwaysOnTop === true).catch(ignore);
+      }),
   };
 };

@@ -5,4 +5,6 @@ export interface WindowSlice {
 
   toggleFullscreen: (force?: boolean) => Promise<void>;
   toggleMini: () => Promise<void>;
+  /** Keeps the window above others as the setting says, outside the mini player. */
+  applyAlwaysOnTop: () => Promise<void>;
 }

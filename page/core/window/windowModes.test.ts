@@ -33,7 +33,7 @@ function windowHost(): FakeHost {
       h.window.height = Number(a.height);
     }),
     'shell:set_min_size': log('min'),
-    'shell:set_always_on_top': log('top'),
+    'shell:set_always_on_top': log('top', (a) => (h.window.alwaysOnTop = a.enabled === true)),
     'shell:maximize': log('maximize', () => Object.assign(h.window, { maximized: true })),
     'shell:unmaximize': log('unmaximize', () =>
       Object.assign(h.window, { maximized: false, width: 1000, height: 700 }),
@@ -147,6 +147,26 @@ describe('fullscreen', () => {
   });
 });
 
+describe('quick presses', () => {
+  const press = (key: string) => (key === 'T' ? S().toggleMini() : S().toggleFullscreen());
+  const normal = { width: 1280, height: 780, fullscreen: false, alwaysOnTop: false };
+  const mini = { width: 480, height: 270, fullscreen: false, alwaysOnTop: true };
+  it.each([
+    ['T T', { mini: false, fullscreen: false }, normal, 1],
+    ['T T T', { mini: true, fullscreen: false }, mini, 0],
+    ['T F11', { mini: false, fullscreen: true }, { ...normal, fullscreen: true }, 0],
+    ['F11 T', { mini: true, fullscreen: false }, mini, 0],
+    ['F11 F11 T T', { mini: false, fullscreen: false }, normal, 1],
+  ])('%s leave the store and the window agreeing', async (keys, store, window, tracking) => {
+    // Pressed before the first change has had a single answer from the host.
+    await Promise.all(keys.split(' ').map(press));
+    expect(S()).toMatchObject(store);
+    expect(host.window).toMatchObject(window);
+    vi.advanceTimersByTime(700);
+    expect(trackingOn()).toBe(tracking);
+  });
+});
+
 describe('system integration', () => {
   const define = (name: string, value: unknown) =>
     Object.defineProperty(navigator, name, { value, configurable: true });
@@ -209,6 +229,38 @@ describe('system integration', () => {
     await act(async () => useStore.setState({ playing: false }));
     expect(sentinels[0].released).toBe(true);
   });
+
+  it.each([
+    ['a loaded document', () => null, 1],
+    ['a document that could not be read', () => Promise.reject(new Error('EIO')), 0],
+  ])(
+    'answers a close request with %s by saving what it holds, then closing',
+    async (_case, load, saves) => {
+      const error = vi.spyOn(console, 'error').mockImplementation(() => {});
+      host.handlers.load_state = load;
+      await S().init();
+      renderHook(() => useFlowServices());
+      const video = new FakeVideo();
+      video.duration = 600;
+      video.advanceTo(42.5);
+      engine.attach(video.element);
+      engine.loadedPath = '/v/a.mp4';
+      S().toggleBookmark();
+      host.calls.length = 0;
+
+      host.emit('close-requested', null);
+      await vi.waitFor(() => expect(host.callsTo('shell:close')).toHaveLength(1));
+      // Written before the close, not 600 ms later.
+      const order = host.calls.map((c) => c.command).filter((c) => /save_state|close/.test(c));
+      expect(order).toEqual([...Array(saves).fill('save_state'), 'shell:close']);
+      if (saves) {
+        const doc = JSON.parse(String(host.callsTo('save_state')[0].data));
+        expect(doc.progress[pathKey('/v/a.mp4')]).toMatchObject({ pos: 42.5 });
+        expect(doc.bookmarks[pathKey('/v/a.mp4')]).toEqual([42]);
+      }
+      error.mockRestore();
+    },
+  );
 
   it('writes the document at once when the page goes away, never before it loaded', async () => {
     renderHook(() => useFlowServices());

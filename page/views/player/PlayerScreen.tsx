@@ -16,12 +16,14 @@ import { VideoSurface } from './VideoSurface';
 export function PlayerScreen() {
   const showQueue = useStore((s) => s.showQueue);
   const mini = useStore((s) => s.mini);
+  const fullscreen = useStore((s) => s.fullscreen);
   const { visible, moved, barHandlers } = useAutoHide();
   const onMove = (e: MouseEvent) => moved(e.screenX, e.screenY);
 
   return (
     <div
       data-testid="player-screen"
+      data-mode={mini ? 'mini' : fullscreen ? 'fullscreen' : 'normal'}
       className={cx(
         'flex h-full w-full overflow-hidden bg-black',
         // Hidden over everything, the playlist's own pointer cursors included.

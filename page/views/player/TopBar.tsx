@@ -1,5 +1,5 @@
 import { useT } from '../../core/i18n';
-import { closeWindow } from '../../core/shell';
+import { saveAndClose } from '../../core/queue';
 import { useCurrentItem, useStore } from '../../core/store';
 import { IconButton, cx } from '../controls';
 import { dragRegionHandlers } from '../shell/DragRegion';
@@ -65,7 +65,7 @@ export function TopBar({ visible, onMouseEnter, onMouseLeave }: TopBarProps) {
             icon="close"
             size="sm"
             title={t('close')}
-            onClick={() => closeWindow().catch(() => {})}
+            onClick={() => void saveAndClose()}
             className={ON_VIDEO_BUTTON}
           />
         </div>

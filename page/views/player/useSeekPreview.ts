@@ -73,7 +73,7 @@ export function useSeekPreview(
     let live = true;
     previewUrl(path).then(
       (url) => {
-        if (live) v.src = url;
+        if (live && url !== null) v.src = url;
       },
       () => {}, // no address only means no preview frame
     );

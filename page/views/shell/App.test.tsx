@@ -117,7 +117,9 @@ describe('application root', () => {
     act(() => S().updateSettings({ alwaysOnTop: true }));
     expect(host.callsTo('shell:set_always_on_top')).toHaveLength(1);
     act(() => S().set({ mini: false }));
-    expect(host.callsTo('shell:set_always_on_top').at(-1)).toEqual({ enabled: true });
+    await waitFor(() =>
+      expect(host.callsTo('shell:set_always_on_top').at(-1)).toEqual({ enabled: true }),
+    );
   });
 
   it('shows the player alone on the player screen', async () => {
@@ -159,7 +161,7 @@ describe('title bar', () => {
     await userEvent.click(screen.getByRole('button', { name: 'Close' }));
     expect(host.callsTo('shell:minimize')).toHaveLength(1);
     expect(host.callsTo('shell:toggle_maximize')).toHaveLength(1);
-    expect(host.callsTo('shell:close')).toHaveLength(1);
+    await waitFor(() => expect(host.callsTo('shell:close')).toHaveLength(1));
   });
 
   it.each([

@@ -1,12 +1,7 @@
 import { useEffect, useState } from 'react';
 import { useT } from '../../core/i18n';
-import {
-  closeWindow,
-  isMaximized,
-  minimizeWindow,
-  onWindowResized,
-  toggleMaximize,
-} from '../../core/shell';
+import { saveAndClose } from '../../core/queue';
+import { isMaximized, minimizeWindow, onWindowResized, toggleMaximize } from '../../core/shell';
 import { Icon, cx } from '../controls';
 
 export interface WindowButtonsProps {
@@ -66,7 +61,7 @@ export function WindowButtons({ light = false, noMaximize = false }: WindowButto
         className={cx(base, 'hover:!bg-error hover:!text-on-error')}
         title={t('close')}
         aria-label={t('close')}
-        onClick={() => closeWindow().catch(() => {})}
+        onClick={() => void saveAndClose()}
       >
         <Icon name="close" size={18} />
       </button>
