@@ -45,11 +45,11 @@ bool matches(const nlohmann::json& v, ArgType t) {
 
 }  // namespace
 
-std::optional<std::string> check_arguments(std::string_view call, std::span<const ArgSpec> spec,
+std::optional<std::string> check_arguments(std::string_view call, std::span<const ArgSpec> schema,
                                            const nlohmann::json& args) {
-  if (spec.empty()) return std::nullopt;
+  if (schema.empty()) return std::nullopt;
   if (!args.is_object()) return std::string(call) + ": the arguments must be an object";
-  for (const auto& arg : spec) {
+  for (const auto& arg : schema) {
     auto it = args.find(arg.key);
     if (it == args.end()) {
       if (arg.optional) continue;

@@ -19,9 +19,9 @@ struct ArgSpec {
 
 enum class RunsOn { EventLoop, WorkerPool };
 
-// nullopt when `args` matches `spec`, else the rejection text, which names the call and the
+// nullopt when `args` matches `schema`, else the rejection text, which names the call and the
 // key. A call without arguments ignores whatever object it is given.
-std::optional<std::string> check_arguments(std::string_view call, std::span<const ArgSpec> spec,
+std::optional<std::string> check_arguments(std::string_view call, std::span<const ArgSpec> schema,
                                            const nlohmann::json& args);
 
 // The type as the page writes it ("string", "string[]", ...).

@@ -26,8 +26,8 @@ std::string to_lower_full(std::string_view utf8) {
   }
   // The root locale: lower-casing must not depend on the user's language (no Turkish dotless i).
   UErrorCode status = U_ZERO_ERROR;
-  int32_t needed = icu::CaseMap::utf8ToLower("", 0, clean.data(), static_cast<int32_t>(clean.size()),
-                                             nullptr, 0, nullptr, status);
+  int32_t needed = icu::CaseMap::utf8ToLower(
+      "", 0, clean.data(), static_cast<int32_t>(clean.size()), nullptr, 0, nullptr, status);
   if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status)) return clean;
   std::string out(static_cast<size_t>(needed), '\0');
   status = U_ZERO_ERROR;

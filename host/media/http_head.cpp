@@ -91,8 +91,8 @@ std::string_view next_token(std::string_view s, size_t& i) {
 
 bool is_unicode_space(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-         c == 0x205F || c == 0x3000;
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
 }
 
 std::string_view trim_unicode_space_end(std::string_view s) {
@@ -137,7 +137,8 @@ std::optional<Request> read_request_head(LineReader& in) {
   }
   req.target.assign(target);
   std::string_view trimmed_line = trim_unicode_space_end(line);
-  req.keep_alive = !(trimmed_line.size() >= 8 && trimmed_line.substr(trimmed_line.size() - 8) == "HTTP/1.0");
+  req.keep_alive =
+      !(trimmed_line.size() >= 8 && trimmed_line.substr(trimmed_line.size() - 8) == "HTTP/1.0");
 
   for (;;) {
     if (!next_line()) return std::nullopt;

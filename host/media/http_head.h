@@ -69,7 +69,8 @@ std::optional<Request> read_request_head(LineReader& in);
 
 // The byte seam for tests and fuzzers: the first head in `bytes`, read through a LineReader
 // that receives at most `chunk` bytes per read.
-std::optional<Request> parse_request_head(std::string_view bytes, size_t chunk = kReaderBufferBytes);
+std::optional<Request> parse_request_head(std::string_view bytes,
+                                          size_t chunk = kReaderBufferBytes);
 
 // Unicode White_Space handling on valid UTF-8 text.
 bool is_unicode_space(char32_t c);

@@ -16,12 +16,18 @@ constexpr std::string_view kCors =
 
 std::string_view reason(int code) {
   switch (code) {
-    case 204: return "No Content";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 416: return "Range Not Satisfiable";
-    default: return "Internal Server Error";
+    case 204:
+      return "No Content";
+    case 403:
+      return "Forbidden";
+    case 404:
+      return "Not Found";
+    case 405:
+      return "Method Not Allowed";
+    case 416:
+      return "Range Not Satisfiable";
+    default:
+      return "Internal Server Error";
   }
 }
 
@@ -62,7 +68,8 @@ std::string content_head(bool partial, std::string_view content_type, bool keep_
 std::string media_extension(std::string_view path) {
   std::string_view name = path;
   while (!name.empty() && name.back() == '/') name.remove_suffix(1);
-  if (size_t slash = name.rfind('/'); slash != std::string_view::npos) name.remove_prefix(slash + 1);
+  if (size_t slash = name.rfind('/'); slash != std::string_view::npos)
+    name.remove_prefix(slash + 1);
   size_t dot = name.rfind('.');
   // A leading dot alone names a hidden file, not an extension.
   if (dot == std::string_view::npos || dot == 0) return {};

@@ -90,8 +90,13 @@ enum class After { KeepOpen, Close };
 class Connection {
  public:
   Connection(int sock, std::string token, std::shared_ptr<Registry> registry, ServerOptions options)
-      : sock_(sock), token_(std::move(token)), registry_(std::move(registry)), options_(options),
-        source_(sock), reader_(source_), use_sendfile_(options.use_sendfile) {}
+      : sock_(sock),
+        token_(std::move(token)),
+        registry_(std::move(registry)),
+        options_(options),
+        source_(sock),
+        reader_(source_),
+        use_sendfile_(options.use_sendfile) {}
 
   void run() {
     if (!configure_socket()) return;
@@ -224,8 +229,11 @@ void* connection_main(void* arg) {
 class Server final : public MediaServer {
  public:
   Server(int listener, int port, std::string token, ServerOptions options)
-      : listener_(listener), port_(port), token_(std::move(token)),
-        registry_(std::make_shared<Registry>()), options_(options) {}
+      : listener_(listener),
+        port_(port),
+        token_(std::move(token)),
+        registry_(std::make_shared<Registry>()),
+        options_(options) {}
 
   // Stops accepting (connections already open run to their end). The program keeps its
   // server for the whole run; tests start and drop several.
@@ -321,7 +329,8 @@ std::unique_ptr<MediaServer> start_media_server(const ServerOptions& options) {
   auto token = make_token();
   if (!token) return nullptr;
 
-  auto server = std::make_unique<Server>(listener.release(), ntohs(addr.sin_port), std::move(*token), options);
+  auto server = std::make_unique<Server>(listener.release(), ntohs(addr.sin_port),
+                                         std::move(*token), options);
   if (!server->start_accepting()) return nullptr;
   return server;
 }

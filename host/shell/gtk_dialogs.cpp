@@ -101,8 +101,9 @@ void open_file_dialog(const Json& args, const Reply& reply) {
 }
 
 void save_file_dialog(const Json& args, const Reply& reply) {
-  GtkFileChooserNative* d = gtk_file_chooser_native_new(
-      title_of(args, "Save").c_str(), state().window, GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
+  GtkFileChooserNative* d =
+      gtk_file_chooser_native_new(title_of(args, "Save").c_str(), state().window,
+                                  GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
   gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(d), TRUE);
   if (auto it = args.find("defaultPath"); it != args.end() && it->is_string()) {
     std::string p = it->get<std::string>();
@@ -120,12 +121,12 @@ void save_file_dialog(const Json& args, const Reply& reply) {
 
 void message_dialog(const Json& args, const Reply& reply) {
   std::string kind = args.value("kind", std::string("info"));
-  GtkMessageType type = kind == "error" ? GTK_MESSAGE_ERROR
+  GtkMessageType type = kind == "error"     ? GTK_MESSAGE_ERROR
                         : kind == "warning" ? GTK_MESSAGE_WARNING
                                             : GTK_MESSAGE_INFO;
   std::string message = args.value("message", std::string());
-  GtkWidget* d = gtk_message_dialog_new(state().window, GTK_DIALOG_MODAL, type, GTK_BUTTONS_OK, "%s",
-                                        message.c_str());
+  GtkWidget* d = gtk_message_dialog_new(state().window, GTK_DIALOG_MODAL, type, GTK_BUTTONS_OK,
+                                        "%s", message.c_str());
   gtk_window_set_title(GTK_WINDOW(d), title_of(args, state().app->product_name.c_str()).c_str());
   g_signal_connect(d, "response", G_CALLBACK(+[](GtkDialog* dlg, gint, gpointer data) {
                      std::unique_ptr<Reply> r(static_cast<Reply*>(data));

@@ -26,7 +26,7 @@ struct ShellState {
   bool close_pending = false;
   // The window may close now: the next delete event goes through.
   bool close_confirmed = false;
-  bool shadow = false;  // the window draws its drop shadow (client-side decorated)
+  bool shadow = false;        // the window draws its drop shadow (client-side decorated)
   guint geometry_report = 0;  // pending idle report of a configured window, 0 for none
 };
 

@@ -99,7 +99,7 @@ Json op_toggle_maximize(const Json&, GtkMainWindow& m, GtkWindow*) {
   }
   return nullptr;
 }
-Json op_close(const Json&, GtkMainWindow&, GtkWindow* w) {
+Json op_close(const Json&, GtkMainWindow&, GtkWindow*) {
   close_main_window();
   return nullptr;
 }

@@ -204,21 +204,21 @@ WebKitWebContext* make_context(const AppDefinition& app, bool automation) {
 
   if (automation) {
     webkit_web_context_set_automation_allowed(ctx, TRUE);
-    g_signal_connect(ctx, "automation-started",
-                     G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer) {
-                       WebKitApplicationInfo* info = webkit_application_info_new();
-                       webkit_application_info_set_name(info, gtk::state().app->product_name.c_str());
-                       webkit_application_info_set_version(info, app_version_part(0), app_version_part(1),
-                                                           app_version_part(2));
-                       webkit_automation_session_set_application_info(session, info);
-                       webkit_application_info_unref(info);
-                       g_signal_connect(session, "create-web-view",
-                                        G_CALLBACK(+[](WebKitAutomationSession*, gpointer) {
-                                          return gtk::state().view;
-                                        }),
-                                        nullptr);
-                     }),
-                     nullptr);
+    g_signal_connect(
+        ctx, "automation-started",
+        G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer) {
+          WebKitApplicationInfo* info = webkit_application_info_new();
+          webkit_application_info_set_name(info, gtk::state().app->product_name.c_str());
+          webkit_application_info_set_version(info, app_version_part(0), app_version_part(1),
+                                              app_version_part(2));
+          webkit_automation_session_set_application_info(session, info);
+          webkit_application_info_unref(info);
+          g_signal_connect(
+              session, "create-web-view",
+              G_CALLBACK(+[](WebKitAutomationSession*, gpointer) { return gtk::state().view; }),
+              nullptr);
+        }),
+        nullptr);
   }
   return ctx;
 }
@@ -226,8 +226,8 @@ WebKitWebContext* make_context(const AppDefinition& app, bool automation) {
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                           WebKitPolicyDecisionType type, gpointer) {
   if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
-  WebKitNavigationAction* action =
-      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   std::string prefix = std::string(kPageScheme) + "://";
   // The page never leaves its own origin; automation may open about:blank.
@@ -359,8 +359,8 @@ void set_window_icon(GtkWindow* window, const AppDefinition& app) {
   if (!icon) return;
   std::string png = decompress(*icon);
   GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new());
-  if (!gdk_pixbuf_loader_write(loader.get(), reinterpret_cast<const guchar*>(png.data()), png.size(),
-                               nullptr) ||
+  if (!gdk_pixbuf_loader_write(loader.get(), reinterpret_cast<const guchar*>(png.data()),
+                               png.size(), nullptr) ||
       !gdk_pixbuf_loader_close(loader.get(), nullptr)) {
     return;
   }
@@ -451,8 +451,10 @@ void connect_view_signals(GtkWidget* view) {
                    }),
                    nullptr);
   g_signal_connect(view, "permission-request", G_CALLBACK(on_permission), nullptr);
-  g_signal_connect(view, "create", G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*, gpointer)
-                                                  -> GtkWidget* { return nullptr; }),
+  g_signal_connect(view, "create",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*, gpointer) -> GtkWidget* {
+                     return nullptr;
+                   }),
                    nullptr);
   // The page (window.close) or an automation session closing its browsing context closes
   // the window the usual way, so the placement is recorded and the process ends.
@@ -547,7 +549,9 @@ int on_command_line(GApplication* gapp, GApplicationCommandLine* cmdline, gpoint
 
 }  // namespace
 
-void Reply::resolve_json_text(const std::string& json_text) const { impl_->answer(true, json_text); }
+void Reply::resolve_json_text(const std::string& json_text) const {
+  impl_->answer(true, json_text);
+}
 void Reply::resolve(const Json& value) const {
   impl_->answer(true, value.dump(-1, ' ', false, Json::error_handler_t::replace));
 }

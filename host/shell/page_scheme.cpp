@@ -25,7 +25,8 @@ std::string decompress(const EmbeddedFile& f) {
   std::string out(f.size, '\0');
   size_t out_size = f.size;
   if (BrotliDecoderDecompress(f.brotli_size, f.brotli_data, &out_size,
-                              reinterpret_cast<uint8_t*>(out.data())) != BROTLI_DECODER_RESULT_SUCCESS ||
+                              reinterpret_cast<uint8_t*>(out.data())) !=
+          BROTLI_DECODER_RESULT_SUCCESS ||
       out_size != f.size) {
     return {};
   }

@@ -1,7 +1,7 @@
+#include "shell/page_scheme.h"
+
 #include <brotli/encode.h>
 #include <gtest/gtest.h>
-
-#include "shell/page_scheme.h"
 
 using namespace orvena::shell;
 
@@ -52,7 +52,8 @@ AppDefinition fixture() {
   }
   AppDefinition app;
   app.start_page = "/index.html";
-  app.content_security_policy = "default-src 'self'; img-src 'self' {file}; connect-src 'self' {ipc} {file}";
+  app.content_security_policy =
+      "default-src 'self'; img-src 'self' {file}; connect-src 'self' {ipc} {file}";
   app.find_file = find;
   return app;
 }
@@ -82,9 +83,10 @@ TEST(PageScheme, ServesEmbeddedFilesWithTypesAndPolicy) {
     for (const auto& [k, v] : r.headers) {
       if (k == "Content-Security-Policy") {
         has_policy = true;
-        EXPECT_EQ(v,
-                  "default-src 'self'; img-src 'self' orvena-file:; connect-src 'self' orvena://app "
-                  "orvena-file:");
+        EXPECT_EQ(
+            v,
+            "default-src 'self'; img-src 'self' orvena-file:; connect-src 'self' orvena://app "
+            "orvena-file:");
       }
     }
     EXPECT_EQ(has_policy, c.policy) << c.path;

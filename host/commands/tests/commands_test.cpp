@@ -1,3 +1,5 @@
+#include "commands/commands.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -6,7 +8,6 @@
 #include <set>
 #include <thread>
 
-#include "commands/commands.h"
 #include "test_support.h"
 #include "window_state/window_state.h"
 

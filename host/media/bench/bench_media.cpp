@@ -73,8 +73,12 @@ int connect_to(int port) {
 class RangeClient {
  public:
   RangeClient(const Endpoint& ep, Workload w, unsigned seed)
-      : fd_(connect_to(ep.port)), target_(ep.target), workload_(w), rng_(seed),
-        next_big_((seed % 8) * kBigRange), buf_(1 << 20) {}
+      : fd_(connect_to(ep.port)),
+        target_(ep.target),
+        workload_(w),
+        rng_(seed),
+        next_big_((seed % 8) * kBigRange),
+        buf_(1 << 20) {}
   ~RangeClient() {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -96,8 +100,9 @@ class RangeClient {
       start = std::uniform_int_distribution<uint64_t>(0, kFileSize - kSmallRange)(rng_);
       len = kSmallRange;
     }
-    std::string req = "GET " + target_ + " HTTP/1.1\r\nHost: 127.0.0.1\r\nRange: bytes=" +
-                      std::to_string(start) + "-" + std::to_string(start + len - 1) + "\r\n\r\n";
+    std::string req = "GET " + target_ +
+                      " HTTP/1.1\r\nHost: 127.0.0.1\r\nRange: bytes=" + std::to_string(start) +
+                      "-" + std::to_string(start + len - 1) + "\r\n\r\n";
     if (::send(fd_, req.data(), req.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(req.size())) {
       error = "send failed";
       return std::nullopt;
@@ -151,14 +156,16 @@ double process_cpu_seconds(pid_t pid) {
   unsigned long long utime = 0, stime = 0;
   // Fields after the command: state is field 3; utime and stime are fields 14 and 15.
   const char* p = stat.c_str() + paren + 2;
-  for (int field = 3; field < 14 && *p; ++field) p = std::strchr(p, ' ') ? std::strchr(p, ' ') + 1 : "";
+  for (int field = 3; field < 14 && *p; ++field)
+    p = std::strchr(p, ' ') ? std::strchr(p, ' ') + 1 : "";
   std::sscanf(p, "%llu %llu", &utime, &stime);
   return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
 double tree_cpu_seconds(pid_t pid) {
   double total = process_cpu_seconds(pid);
-  std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+  std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
+                         "/children");
   pid_t child;
   while (children >> child) total += process_cpu_seconds(child);
   return total;
@@ -178,19 +185,25 @@ struct Figures {
   double cpu_seconds = 0;  // the server's, for nginx its workers' too
   bool failed = false;
 
-  double mib_per_s() const { return seconds > 0 ? static_cast<double>(bytes) / 1048576.0 / seconds : 0; }
-  double cpu_per_gib() const { return bytes > 0 ? cpu_seconds / (static_cast<double>(bytes) / 1073741824.0) : 0; }
+  double mib_per_s() const {
+    return seconds > 0 ? static_cast<double>(bytes) / 1048576.0 / seconds : 0;
+  }
+  double cpu_per_gib() const {
+    return bytes > 0 ? cpu_seconds / (static_cast<double>(bytes) / 1073741824.0) : 0;
+  }
 };
 
 // One turn: `connections` keep-alive clients for about `seconds`, added to `into`.
-void measure(const Endpoint& ep, pid_t server, Workload w, int connections, double seconds, Figures& into) {
+void measure(const Endpoint& ep, pid_t server, Workload w, int connections, double seconds,
+             Figures& into) {
   double cpu0 = server > 0 ? tree_cpu_seconds(server) : 0;
   std::vector<std::thread> threads;
   std::vector<uint64_t> bytes(static_cast<size_t>(connections), 0);
   std::atomic<bool> failed{false};
   std::string first_error;
   auto t0 = Clock::now();
-  auto deadline = t0 + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+  auto deadline =
+      t0 + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
   for (int i = 0; i < connections; ++i) {
     threads.emplace_back([&, i] {
       RangeClient client(ep, w, static_cast<unsigned>(i + 1 + 100 * connections));
@@ -217,16 +230,17 @@ void measure(const Endpoint& ep, pid_t server, Workload w, int connections, doub
 
 // One connection per server; requests go to the servers in turn, one at a time, so each
 // request of one server meets the same background load as its neighbours of the others.
-void measure_alternating(const std::vector<Endpoint>& eps, const std::vector<pid_t>& pids, Workload w,
-                         double seconds_each, std::vector<Figures>& into) {
+void measure_alternating(const std::vector<Endpoint>& eps, const std::vector<pid_t>& pids,
+                         Workload w, double seconds_each, std::vector<Figures>& into) {
   std::vector<std::unique_ptr<RangeClient>> clients;
   std::vector<double> cpu0;
   for (size_t k = 0; k < eps.size(); ++k) {
     clients.push_back(std::make_unique<RangeClient>(eps[k], w, 7));
     cpu0.push_back(tree_cpu_seconds(pids[k]));
   }
-  auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                     std::chrono::duration<double>(seconds_each * static_cast<double>(eps.size())));
+  auto deadline =
+      Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
+                         seconds_each * static_cast<double>(eps.size())));
   for (size_t turn = 0; Clock::now() < deadline; ++turn) {
     for (size_t j = 0; j < eps.size(); ++j) {
       size_t k = (turn + j) % eps.size();
@@ -243,7 +257,8 @@ void measure_alternating(const std::vector<Endpoint>& eps, const std::vector<pid
       into[k].bytes += *r;
     }
   }
-  for (size_t k = 0; k < eps.size(); ++k) into[k].cpu_seconds += tree_cpu_seconds(pids[k]) - cpu0[k];
+  for (size_t k = 0; k < eps.size(); ++k)
+    into[k].cpu_seconds += tree_cpu_seconds(pids[k]) - cpu0[k];
 }
 
 bool make_file(const fs::path& p) {
@@ -293,7 +308,8 @@ class Nginx {
     conf.close();
     std::string conf_path = (work / "nginx.conf").string(), prefix = work.string() + "/",
                 err = (work / "error.log").string();
-    const char* argv[] = {"nginx", "-p", prefix.c_str(), "-e", err.c_str(), "-c", conf_path.c_str(), nullptr};
+    const char* argv[] = {"nginx",     "-p", prefix.c_str(),    "-e",
+                          err.c_str(), "-c", conf_path.c_str(), nullptr};
     if (::posix_spawnp(&pid_, "nginx", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
       pid_ = 0;
       return;
@@ -339,7 +355,8 @@ class ServerProcess {
       std::string line = "0 /\n";
       if (server) {
         auto url = server->register_media(file.string());
-        if (url) line = std::to_string(server->port()) + " " + url->substr(url->find('/', 7)) + "\n";
+        if (url)
+          line = std::to_string(server->port()) + " " + url->substr(url->find('/', 7)) + "\n";
       }
       if (::write(to_parent[1], line.data(), line.size()) < 0) std::_Exit(1);
       char c;
@@ -436,12 +453,14 @@ int main(int argc, char** argv) {
                       {"(a) 128 MiB ranges", Workload::WholeFile, 16},
                       {"(b) random 1 MiB ranges", Workload::RandomMiB, 1},
                       {"(b) random 1 MiB ranges", Workload::RandomMiB, 16}};
-  std::printf("\nloopback, 1 GiB file in the page cache, keep-alive; about %.1f s per server and row\n"
-              "(16 connections: %d turns of %.2f s; 1 connection: requests alternate between the servers)\n",
-              rounds * seconds, rounds, seconds);
+  std::printf(
+      "\nloopback, 1 GiB file in the page cache, keep-alive; about %.1f s per server and row\n"
+      "(16 connections: %d turns of %.2f s; 1 connection: requests alternate between the "
+      "servers)\n",
+      rounds * seconds, rounds, seconds);
   std::printf("throughput in MiB/s; in brackets the server's CPU seconds per GiB served\n");
-  std::printf("%-24s %5s %18s %18s %18s %7s\n", "workload", "conns", "this server", "copy loop", "nginx",
-              "ratio");
+  std::printf("%-24s %5s %18s %18s %18s %7s\n", "workload", "conns", "this server", "copy loop",
+              "nginx", "ratio");
   int status = 0;
   for (const auto& r : rows) {
     Figures a, c, n;
@@ -477,14 +496,15 @@ int main(int argc, char** argv) {
       std::snprintf(buf, sizeof buf, "%.2f", a.mib_per_s() / n.mib_per_s());
       ratio = buf;
     }
-    std::printf("%-24s %5d %18s %18s %18s %7s\n", r.name, r.connections, cell(a).c_str(), cell(c).c_str(),
-                nginx.running() ? cell(n).c_str() : "-", ratio.c_str());
+    std::printf("%-24s %5d %18s %18s %18s %7s\n", r.name, r.connections, cell(a).c_str(),
+                cell(c).c_str(), nginx.running() ? cell(n).c_str() : "-", ratio.c_str());
     std::fflush(stdout);
   }
   std::printf("ratio = this server / nginx (aim: (a) >= 0.80, (b) >= 0.90)\n");
   std::printf("load average before %s, after %s (other programs on the machine add noise)\n",
               load_before.c_str(), load_average().c_str());
-  std::printf("copy loop = this server with pread/send through its 256 KiB buffer instead of sendfile\n");
+  std::printf(
+      "copy loop = this server with pread/send through its 256 KiB buffer instead of sendfile\n");
   fs::remove_all(dir);
   return status;
 }

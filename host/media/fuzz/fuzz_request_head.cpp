@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A head is only accepted whole, within the limit, as UTF-8, with both tokens present.
   if (bytes.size() > 0 && bytes.find('\n') == std::string_view::npos) std::abort();
   if (req->method.empty() || req->target.empty()) std::abort();
-  if (!orvena::text::is_valid_utf8(req->method) || !orvena::text::is_valid_utf8(req->target)) std::abort();
+  if (!orvena::text::is_valid_utf8(req->method) || !orvena::text::is_valid_utf8(req->target))
+    std::abort();
   if (req->range && !orvena::text::is_valid_utf8(*req->range)) std::abort();
   for (char c : req->method) {
     if (c >= 'a' && c <= 'z') std::abort();

@@ -44,9 +44,11 @@ std::string expected_head(uint64_t start, uint64_t end) {
          "Accept-Ranges: bytes\r\n"
          "Content-Type: video/mp4\r\n"
          "Connection: keep-alive\r\n"
-         "Content-Range: bytes " + std::to_string(start) + "-" + std::to_string(end) + "/" +
-         std::to_string(kFileSize) + "\r\n"
-         "Content-Length: " + std::to_string(end - start + 1) + "\r\n\r\n";
+         "Content-Range: bytes " +
+         std::to_string(start) + "-" + std::to_string(end) + "/" + std::to_string(kFileSize) +
+         "\r\n"
+         "Content-Length: " +
+         std::to_string(end - start + 1) + "\r\n\r\n";
 }
 
 // A sparse file with a position-dependent 4 KiB mark somewhere in every MiB, so any 1 MiB
@@ -81,7 +83,8 @@ struct Stats {
 
 class LoadRun {
  public:
-  LoadRun(int port, std::string target, int file) : port_(port), target_(std::move(target)), file_(file) {}
+  LoadRun(int port, std::string target, int file)
+      : port_(port), target_(std::move(target)), file_(file) {}
 
   Stats run() {
     epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
@@ -92,7 +95,8 @@ class LoadRun {
     while (open_ > 0) {
       auto now = Clock::now();
       if (now - begin > kRunTime + kDrainTime) {
-        fail("responses still in flight " + std::to_string(open_) + " connections after the drain time");
+        fail("responses still in flight " + std::to_string(open_) +
+             " connections after the drain time");
         break;
       }
       stopping_ = now - begin >= kRunTime;
@@ -143,8 +147,9 @@ class LoadRun {
   // The request is tiny, so one send always takes it whole on a fresh or drained socket.
   void send_request(Client& c) {
     c.start = std::uniform_int_distribution<uint64_t>(0, kFileSize - kRangeSize)(rng_);
-    std::string req = "GET " + target_ + " HTTP/1.1\r\nHost: 127.0.0.1\r\nRange: bytes=" +
-                      std::to_string(c.start) + "-" + std::to_string(c.start + kRangeSize - 1) + "\r\n\r\n";
+    std::string req = "GET " + target_ +
+                      " HTTP/1.1\r\nHost: 127.0.0.1\r\nRange: bytes=" + std::to_string(c.start) +
+                      "-" + std::to_string(c.start + kRangeSize - 1) + "\r\n\r\n";
     if (::send(c.fd, req.data(), req.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(req.size())) {
       fail(std::string("send: ") + std::strerror(errno));
       close_client(c);
@@ -178,7 +183,8 @@ class LoadRun {
     ssize_t n = ::recv(c.fd, buf_, sizeof buf_, 0);
     if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
     if (n <= 0) {
-      fail(n == 0 ? "connection closed mid-response" : std::string("recv: ") + std::strerror(errno));
+      fail(n == 0 ? "connection closed mid-response"
+                  : std::string("recv: ") + std::strerror(errno));
       close_client(c);
       return;
     }
@@ -211,7 +217,8 @@ class LoadRun {
       return;
     }
     if (left > 0) {
-      if (::pread(file_, check_, left, static_cast<off_t>(c.start + c.received)) != static_cast<ssize_t>(left) ||
+      if (::pread(file_, check_, left, static_cast<off_t>(c.start + c.received)) !=
+              static_cast<ssize_t>(left) ||
           std::memcmp(check_, p, left) != 0) {
         fail("body differs from the file at " + std::to_string(c.start + c.received));
         close_client(c);
@@ -271,10 +278,12 @@ TEST(MediaServerLoad, FiveHundredKeepAliveClientsReadRandomRanges) {
   auto t0 = Clock::now();
   Stats s = run->run();
   double secs = std::chrono::duration<double>(Clock::now() - t0).count();
-  std::printf("load: %d connections, %.1f s, %llu responses, %.0f MiB checked (%.0f MiB/s), %llu failures\n",
-              kConnections, secs, static_cast<unsigned long long>(s.responses),
-              static_cast<double>(s.bytes) / 1048576.0, static_cast<double>(s.bytes) / 1048576.0 / secs,
-              static_cast<unsigned long long>(s.failures));
+  std::printf(
+      "load: %d connections, %.1f s, %llu responses, %.0f MiB checked (%.0f MiB/s), %llu "
+      "failures\n",
+      kConnections, secs, static_cast<unsigned long long>(s.responses),
+      static_cast<double>(s.bytes) / 1048576.0, static_cast<double>(s.bytes) / 1048576.0 / secs,
+      static_cast<unsigned long long>(s.failures));
   EXPECT_EQ(s.failures, 0u) << "first failure: " << s.first_failure;
   EXPECT_GT(s.responses, static_cast<uint64_t>(kConnections));
   fs::remove_all(dir);

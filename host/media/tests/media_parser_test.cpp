@@ -12,7 +12,8 @@ namespace {
 
 TEST(RequestHead, SameResultWhateverTheReadSizes) {
   const std::string head =
-      "get\t/tok/id?x HTTP/1.0 \r\nRange: bytes=1-2\r\nNoColonLine\r\nConnection:keep-alive\r\n\r\n";
+      "get\t/tok/id?x HTTP/1.0 \r\nRange: "
+      "bytes=1-2\r\nNoColonLine\r\nConnection:keep-alive\r\n\r\n";
   for (size_t chunk : {1, 2, 3, 7, 64, 8192}) {
     auto r = parse_request_head(head, chunk);
     ASSERT_TRUE(r) << chunk;
@@ -30,9 +31,9 @@ TEST(RequestHead, RequestLineSplitsOnUnicodeWhiteSpace) {
   };
   const Case cases[] = {
       {"GET /a HTTP/1.1", {{"GET", "/a"}}},
-      {"  GET   /a", {{"GET", "/a"}}},                     // leading white space is skipped
-      {"GET\xE3\x80\x80/a\xC2\xA0HTTP/1.1", {{"GET", "/a"}}},  // U+3000, U+00A0
-      {"GET\xC2\x85/a", {{"GET", "/a"}}},                  // U+0085
+      {"  GET   /a", {{"GET", "/a"}}},                          // leading white space is skipped
+      {"GET\xE3\x80\x80/a\xC2\xA0HTTP/1.1", {{"GET", "/a"}}},   // U+3000, U+00A0
+      {"GET\xC2\x85/a", {{"GET", "/a"}}},                       // U+0085
       {"G\xC3\x89T /\xC3\xA9", {{"G\xC3\x89T", "/\xC3\xA9"}}},  // only ASCII is upper-cased
       {"GET\x0B/a", {{"GET", "/a"}}},
       {"GET", std::nullopt},
@@ -56,7 +57,8 @@ TEST(RequestHead, HeadLimitCountsEveryByte) {
   EXPECT_TRUE(parse_request_head(head));
   head.insert(line.size() + 3, "a");
   EXPECT_FALSE(parse_request_head(head));
-  EXPECT_TRUE(parse_request_head("GET / HTTP/1.1\r\n  \t \r\nRange: bytes=0-0\r\n\r\n")->range == std::nullopt)
+  EXPECT_TRUE(parse_request_head("GET / HTTP/1.1\r\n  \t \r\nRange: bytes=0-0\r\n\r\n")->range ==
+              std::nullopt)
       << "a line of white space ends the head";
 }
 
@@ -96,8 +98,7 @@ TEST(DesignedContentType, ByExtension) {
       {"/v.d/noext", "application/octet-stream"},
       {"/v/a.mp4.part", "application/octet-stream"},
   };
-  for (const auto& [path, type] : cases)
-    EXPECT_EQ(content_type_for(path), type) << path;
+  for (const auto& [path, type] : cases) EXPECT_EQ(content_type_for(path), type) << path;
   EXPECT_EQ(media_extension("/v/A.Mp4"), "mp4");
   EXPECT_EQ(media_extension("/v.d/name"), "");
   EXPECT_EQ(media_extension("/v/a.\xff"), "");

@@ -1,4 +1,6 @@
 // The media server on a real loopback socket, spoken to in raw bytes and compared byte for byte.
+#include "media/media_server.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -13,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "media/media_server.h"
 #include "media/server_options.h"
 #include "raw_client.h"
 
@@ -37,8 +38,8 @@ std::string ok_head(const std::string& type, bool keep_alive, uint64_t length) {
   return "HTTP/1.1 200 OK\r\n" + kCors +
          "Cache-Control: private, max-age=600\r\n"
          "Accept-Ranges: bytes\r\n"
-         "Content-Type: " + type + "\r\n" +
-         (keep_alive ? "Connection: keep-alive\r\n" : "Connection: close\r\n") +
+         "Content-Type: " +
+         type + "\r\n" + (keep_alive ? "Connection: keep-alive\r\n" : "Connection: close\r\n") +
          "Content-Length: " + std::to_string(length) + "\r\n\r\n";
 }
 
@@ -47,11 +48,13 @@ std::string partial_head(const std::string& type, bool keep_alive, uint64_t star
   return "HTTP/1.1 206 Partial Content\r\n" + kCors +
          "Cache-Control: private, max-age=600\r\n"
          "Accept-Ranges: bytes\r\n"
-         "Content-Type: " + type + "\r\n" +
-         (keep_alive ? "Connection: keep-alive\r\n" : "Connection: close\r\n") +
+         "Content-Type: " +
+         type + "\r\n" + (keep_alive ? "Connection: keep-alive\r\n" : "Connection: close\r\n") +
          "Content-Range: bytes " + std::to_string(start) + "-" + std::to_string(end) + "/" +
-         std::to_string(size) + "\r\n"
-         "Content-Length: " + std::to_string(end - start + 1) + "\r\n\r\n";
+         std::to_string(size) +
+         "\r\n"
+         "Content-Length: " +
+         std::to_string(end - start + 1) + "\r\n\r\n";
 }
 
 std::string empty_answer(const std::string& status_line) {
@@ -87,7 +90,8 @@ std::string pattern(size_t n, uint64_t seed) {
 }
 
 void write_file(const fs::path& p, const std::string& bytes) {
-  std::ofstream(p, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(p, std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 std::string target_of(const std::string& url) { return url.substr(url.find('/', 7)); }
@@ -187,7 +191,9 @@ TEST_F(MediaServerTest, RangeTable) {
       {"bytes=0-18446744073709551615", {{0, 999}}},
       {"bytes=0-18446744073709551616", std::nullopt},
       {"bytes=-18446744073709551615", {{0, 999}}},
-      {"bytes=\xC2\xA0" "3-4\xE3\x80\x80", {{3, 4}}},  // Unicode white space is trimmed
+      {"bytes=\xC2\xA0"
+       "3-4\xE3\x80\x80",
+       {{3, 4}}},  // Unicode white space is trimmed
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("Range: " + c.value);
@@ -342,9 +348,9 @@ TEST_F(MediaServerTest, TokenAndIdRouting) {
     EXPECT_EQ(r->head, kForbidden) << target;
     EXPECT_TRUE(c.closed_silently()) << target;
   }
-  for (const std::string& target : std::vector<std::string>{
-           "/" + token + "/0123456789abcdef", "/" + token, "/" + token + "/",
-           "/" + token + "/" + id.substr(1), "/" + token + "?/" + id}) {
+  for (const std::string& target :
+       std::vector<std::string>{"/" + token + "/0123456789abcdef", "/" + token, "/" + token + "/",
+                                "/" + token + "/" + id.substr(1), "/" + token + "?/" + id}) {
     RawClient c = connect();
     ASSERT_TRUE(c.send(request("GET", target)));
     auto r = c.read_response();
@@ -356,8 +362,8 @@ TEST_F(MediaServerTest, TokenAndIdRouting) {
     EXPECT_EQ(next->status, 200);
   }
   for (const std::string& target : std::vector<std::string>{
-       "/" + token + "/" + id + "?t=10", "/" + token + "/" + id + "/clip.mp4",
-        "//" + token + "/" + id, "///" + token + "/" + id + "/a/b?x=/y"}) {
+           "/" + token + "/" + id + "?t=10", "/" + token + "/" + id + "/clip.mp4",
+           "//" + token + "/" + id, "///" + token + "/" + id + "/a/b?x=/y"}) {
     RawClient c = connect();
     ASSERT_TRUE(c.send(request("GET", target)));
     auto r = c.read_response();
@@ -389,9 +395,10 @@ TEST_F(MediaServerTest, KeepAliveByVersionAndConnectionHeader) {
     SCOPED_TRACE(c.version + " / " + c.headers);
     for (const char* kind : {"200", "404", "204"}) {
       RawClient client = connect();
-      std::string req = kind == std::string("200")   ? request("GET", *clip_, c.headers, c.version)
-                        : kind == std::string("404") ? request("GET", "/" + server_->token() + "/x", c.headers, c.version)
-                                                     : request("OPTIONS", "*", c.headers, c.version);
+      std::string req = kind == std::string("200") ? request("GET", *clip_, c.headers, c.version)
+                        : kind == std::string("404")
+                            ? request("GET", "/" + server_->token() + "/x", c.headers, c.version)
+                            : request("OPTIONS", "*", c.headers, c.version);
       ASSERT_TRUE(client.send(req));
       auto r = client.read_response();
       ASSERT_TRUE(r) << kind;
@@ -412,7 +419,9 @@ TEST_F(MediaServerTest, PipelinedRequestsInOneWrite) {
   RawClient c = connect();
   std::string batch;
   for (int i = 0; i < 20; ++i) {
-    batch += request("GET", *clip_, "Range: bytes=" + std::to_string(i * 10) + "-" + std::to_string(i * 10 + 9) + "\r\n");
+    batch += request(
+        "GET", *clip_,
+        "Range: bytes=" + std::to_string(i * 10) + "-" + std::to_string(i * 10 + 9) + "\r\n");
   }
   ASSERT_TRUE(c.send(batch + request("GET", *clip_, "", "HTTP/1.0")));
   for (int i = 0; i < 20; ++i) {
@@ -454,7 +463,8 @@ TEST_F(MediaServerTest, MalformedHeadsCloseWithoutAResponse) {
     bool half_close;  // the client then ends its side of the stream
   };
   const Case cases[] = {
-      {"request line alone above the limit", "GET /" + std::string(17000, 'a') + " HTTP/1.1\r\n\r\n", false},
+      {"request line alone above the limit",
+       "GET /" + std::string(17000, 'a') + " HTTP/1.1\r\n\r\n", false},
       {"no line end at all", std::string(20000, 'a'), false},
       {"method only", "GET\r\n\r\n", false},
       {"method and trailing space", "GET \r\n\r\n", false},
@@ -537,9 +547,11 @@ TEST_F(MediaServerTest, CopyLoopServesTheSameBytes) {
   ASSERT_TRUE(r);
   EXPECT_EQ(r->head, ok_head("video/webm", true, bytes.size()));
   EXPECT_TRUE(r->body == bytes);
-  for (auto [start, end] : {std::pair<uint64_t, uint64_t>{262143, 262144}, {100000, 2999999}, {0, 0}}) {
-    ASSERT_TRUE(c.send(request("GET", target_of(*url),
-                               "Range: bytes=" + std::to_string(start) + "-" + std::to_string(end) + "\r\n")));
+  for (auto [start, end] :
+       {std::pair<uint64_t, uint64_t>{262143, 262144}, {100000, 2999999}, {0, 0}}) {
+    ASSERT_TRUE(c.send(
+        request("GET", target_of(*url),
+                "Range: bytes=" + std::to_string(start) + "-" + std::to_string(end) + "\r\n")));
     r = c.read_response();
     ASSERT_TRUE(r);
     EXPECT_EQ(r->head, partial_head("video/webm", true, start, end, bytes.size()));
@@ -582,19 +594,29 @@ TEST_F(MediaServerTest, VanishedOrReplacedFileIsNotFound) {
 
 TEST_F(MediaServerTest, ContentTypeByExtension) {
   const std::pair<const char*, const char*> cases[] = {
-      {"a.mp4", "video/mp4"},          {"a.M4V", "video/mp4"},
-      {"a.mkv", "video/x-matroska"},   {"a.b.WebM", "video/webm"},
-      {"a.avi", "video/x-msvideo"},    {"a.mov", "video/quicktime"},
-      {"a.ogv", "video/ogg"},          {"a.mpg", "video/mpeg"},
+      {"a.mp4", "video/mp4"},
+      {"a.M4V", "video/mp4"},
+      {"a.mkv", "video/x-matroska"},
+      {"a.b.WebM", "video/webm"},
+      {"a.avi", "video/x-msvideo"},
+      {"a.mov", "video/quicktime"},
+      {"a.ogv", "video/ogg"},
+      {"a.mpg", "video/mpeg"},
       {"a.mpeg", "video/mpeg"},
       // The designed table sends these five as application/octet-stream; this engine gets a
       // type from its own list.
-      {"a.WMV", "video/x-ms-asf"},     {"a.flv", "video/x-flv"},
-      {"a.3gp", "video/3gpp"},         {"a.mts", "video/mpeg"},
-      {"a.m2ts", "video/mpeg"},        {"a.ts", "application/octet-stream"},
-      {".mp4", "application/octet-stream"},  {"..mp4", "video/mp4"},
-      {"noext", "application/octet-stream"}, {"a.", "application/octet-stream"},
-      {"a.mp4.part", "application/octet-stream"}, {"\xC3\x89t\xC3\xA9.MOV", "video/quicktime"},
+      {"a.WMV", "video/x-ms-asf"},
+      {"a.flv", "video/x-flv"},
+      {"a.3gp", "video/3gpp"},
+      {"a.mts", "video/mpeg"},
+      {"a.m2ts", "video/mpeg"},
+      {"a.ts", "application/octet-stream"},
+      {".mp4", "application/octet-stream"},
+      {"..mp4", "video/mp4"},
+      {"noext", "application/octet-stream"},
+      {"a.", "application/octet-stream"},
+      {"a.mp4.part", "application/octet-stream"},
+      {"\xC3\x89t\xC3\xA9.MOV", "video/quicktime"},
   };
   fs::path sub = *dir_ / "types";
   fs::create_directory(sub);
@@ -625,8 +647,8 @@ TEST_F(MediaServerTest, RegisterMedia) {
   write_file(file, "first");
   auto url = server_->register_media(file.string());
   ASSERT_TRUE(url);
-  EXPECT_EQ(*url, "http://127.0.0.1:" + std::to_string(server_->port()) + "/" + server_->token() + "/" +
-                      expected_id(file.string()));
+  EXPECT_EQ(*url, "http://127.0.0.1:" + std::to_string(server_->port()) + "/" + server_->token() +
+                      "/" + expected_id(file.string()));
 
   EXPECT_FALSE(server_->register_media(dir_->string()));
   EXPECT_FALSE(server_->register_media((*dir_ / "missing.mp4").string()));
