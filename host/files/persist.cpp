@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "common/text.h"
@@ -68,7 +69,10 @@ Result<std::optional<std::string>> load_state() {
   if (!*info) return std::optional<std::string>();
   auto data = platform::read_file(path->native());
   if (!data) return data.error();
-  if (!text::is_valid_utf8(*data)) {
+  // Blank text is an empty document; anything else must parse, or the page would start on
+  // defaults and its first save would replace the user's history.
+  const bool blank = data->find_first_not_of(" \t\r\n") == std::string::npos;
+  if (!text::is_valid_utf8(*data) || (!blank && !nlohmann::json::accept(*data))) {
     // Not a document the page could ever read. Kept under a name of its own next to it, so
     // the bytes survive for the user while the next start begins a clean document.
     auto moved = set_aside(*path);

@@ -85,6 +85,20 @@ TEST_F(PersistTest, StateThatIsNotUtf8IsSetAsideAndNeverReplaced) {
                                                            "state.json.unreadable-2"));
 }
 
+TEST_F(PersistTest, StateThatIsNotJsonIsSetAsideWhileBlankTextIsAnEmptyDocument) {
+  test::make_dirs(app_data());
+  const std::string cut = "{\"recents\":[{\"path\":\"/v/a.mp4\"";  // a write cut short
+  test::write_file(state(), cut);
+  auto r = load_state();
+  ASSERT_TRUE(r.ok()) << r.error().message;
+  EXPECT_EQ(*r, std::nullopt);
+  EXPECT_EQ(test::read_file(state() + ".unreadable"), cut);
+
+  test::write_file(state(), " \n");
+  EXPECT_EQ(*load_state(), std::optional<std::string>(" \n"));
+  EXPECT_TRUE(test::exists(state()));
+}
+
 TEST_F(PersistTest, StateThatCannotBeReadIsLeftAlone) {
   test::make_dirs(app_data());
   test::make_dirs(state());  // exists, cannot be read as a file
