@@ -16,6 +16,8 @@ export { Slider, sliderPercent } from './Slider';
 export type { SliderProps } from './Slider';
 export { DialogFrame } from './DialogFrame';
 export type { DialogFrameProps } from './DialogFrame';
+export { SearchField } from './SearchField';
+export type { SearchFieldProps } from './SearchField';
 export { ViewToggle } from './ViewToggle';
 export type { ViewMode, ViewToggleProps } from './ViewToggle';
 export { VideoThumb, thumbSignature } from './VideoThumb';

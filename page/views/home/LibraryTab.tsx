@@ -3,7 +3,7 @@ import { visibleLibrary } from '../../core/library';
 import { useT, type MessageKey } from '../../core/i18n';
 import { useStore, type MenuItem, type Settings } from '../../core/store';
 import { sizeText } from '../../core/text';
-import { Button, Icon, IconButton, ViewToggle, cx } from '../controls';
+import { Button, Icon, SearchField, ViewToggle, cx } from '../controls';
 import { openMenuFromButton } from '../menus';
 import { LibraryCard, LibraryRow } from './LibraryItem';
 import { CARD_GRID } from './entrance';
@@ -38,26 +38,6 @@ function useGrowingCount(total: number, resetKey: unknown) {
   }, [count, total]);
   const shown = typeof IntersectionObserver === 'undefined' ? total : Math.min(count, total);
   return { shown, sentinel };
-}
-
-function SearchField({ value, onChange }: { value: string; onChange: (v: string) => void }) {
-  const t = useT();
-  return (
-    <label className="flex h-10 w-64 items-center gap-2 rounded-full bg-surface-container-highest pl-3 pr-1 text-on-surface-variant focus-within:ring-2 focus-within:ring-primary">
-      <Icon name="search" size={20} />
-      <input
-        type="search"
-        value={value}
-        onChange={(e) => onChange(e.currentTarget.value)}
-        placeholder={t('searchLibrary')}
-        aria-label={t('searchLibrary')}
-        className="min-w-0 flex-1 bg-transparent text-body-md text-on-surface outline-none placeholder:text-on-surface-variant [&::-webkit-search-cancel-button]:hidden"
-      />
-      {value && (
-        <IconButton icon="close" size="sm" title={t('clear')} onClick={() => onChange('')} />
-      )}
-    </label>
-  );
 }
 
 function EmptyLibrary({ syncing }: { syncing: boolean }) {
@@ -144,7 +124,12 @@ export function LibraryTab() {
             {t('nVideos', { n: library.length })} · {sizeText(total)}
           </p>
         </div>
-        <SearchField value={query} onChange={setQuery} />
+        <SearchField
+          value={query}
+          onChange={setQuery}
+          label={t('searchLibrary')}
+          className="w-64"
+        />
         <Button
           variant="tonal"
           icon="swap_vert"

@@ -1,7 +1,7 @@
 import { useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { useT } from '../../core/i18n';
 import { useStore } from '../../core/store';
-import { Button, Icon, IconButton, ViewToggle, cx } from '../controls';
+import { Button, IconButton, SearchField, ViewToggle, cx } from '../controls';
 import { openMenuAtPointer, queueItemMenuItems } from '../menus';
 import { QueueRow, QueueTile } from './QueueItem';
 import { filterQueue } from './queueText';
@@ -79,20 +79,12 @@ export function PlaylistPanel() {
       </header>
 
       <div className="flex shrink-0 items-center gap-2 px-4 pb-3 pt-1">
-        <label className="flex h-10 min-w-0 flex-1 items-center gap-2 rounded-full bg-surface-container-highest pl-3 pr-1 text-on-surface-variant focus-within:ring-2 focus-within:ring-primary">
-          <Icon name="search" size={20} />
-          <input
-            type="search"
-            value={query}
-            onChange={(e) => setQuery(e.currentTarget.value)}
-            placeholder={t('searchQueue')}
-            aria-label={t('searchQueue')}
-            className="min-w-0 flex-1 bg-transparent text-body-md text-on-surface outline-none placeholder:text-on-surface-variant [&::-webkit-search-cancel-button]:hidden"
-          />
-          {query && (
-            <IconButton icon="close" size="sm" title={t('clear')} onClick={() => setQuery('')} />
-          )}
-        </label>
+        <SearchField
+          value={query}
+          onChange={setQuery}
+          label={t('searchQueue')}
+          className="min-w-0 flex-1"
+        />
         <ViewToggle value={view} onChange={(queueView) => a().updateSettings({ queueView })} />
       </div>
 
