@@ -1,21 +1,12 @@
 #include "shell/file_scheme.h"
 
-#include <fcntl.h>
 #include <gio/gio.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
-#include <memory>
+#include "platform/glib_ptr.h"
+#include "platform/platform.h"
 
 namespace orvena::shell {
 namespace {
-
-struct GFree {
-  void operator()(void* p) const { g_free(p); }
-};
-using GText = std::unique_ptr<char, GFree>;
 
 FileAnswer fail(std::string why) {
   FileAnswer a;
@@ -31,31 +22,19 @@ FileAnswer open_file_address(std::string_view uri) {
     return fail("not a local file address");
   }
   std::string file_uri = "file://" + std::string(uri.substr(prefix.size()));
-  GText path(g_filename_from_uri(file_uri.c_str(), nullptr, nullptr));
+  platform::GCharPtr path(g_filename_from_uri(file_uri.c_str(), nullptr, nullptr));
   if (!path || !*path) return fail("not a local file address");
 
-  int fd = ::open(path.get(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return fail(std::strerror(errno));
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    int err = errno;
-    ::close(fd);
-    return fail(std::strerror(err));
-  }
-  if (!S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return fail(S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a regular file");
-  }
-  // Reads of a regular file never block; the flag only mattered for the open itself.
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  auto file = platform::open_regular_file(path.get());
+  if (!file) return fail(file.error().message);
 
   FileAnswer a;
-  a.fd = fd;
-  a.size = static_cast<int64_t>(st.st_size);
+  a.size = static_cast<int64_t>(file->size);
   gboolean uncertain = FALSE;
-  GText type(g_content_type_guess(path.get(), nullptr, 0, &uncertain));
-  GText mime(type ? g_content_type_get_mime_type(type.get()) : nullptr);
+  platform::GCharPtr type(g_content_type_guess(path.get(), nullptr, 0, &uncertain));
+  platform::GCharPtr mime(type ? g_content_type_get_mime_type(type.get()) : nullptr);
   a.mime_type = mime ? mime.get() : "application/octet-stream";
+  a.fd = file->fd.release();
   return a;
 }
 
