@@ -17,7 +17,8 @@ before(() => {
 after(() => fs.rmSync(media, { recursive: true, force: true }));
 
 const VIDEO = `document.querySelector('video[data-testid="player-video"]')`;
-const pathKey = (p) => p.replace(/\//g, '\\').toLowerCase();
+// The page's key for a path on Linux: slashes turned round, letter case kept.
+const pathKey = (p) => p.replace(/\//g, '\\');
 const stateFile = (home) => path.join(dataFolder(home), 'state.json');
 
 function writeState(home, text) {

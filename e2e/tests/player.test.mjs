@@ -148,7 +148,8 @@ test('S writes the current frame as a PNG named after the video into Pictures/Or
     const deadline = Date.now() + 15000;
     let shots = [];
     while (Date.now() < deadline && shots.length === 0) {
-      shots = fs.existsSync(folder) ? fs.readdirSync(folder) : [];
+      // A hidden name is the durable write's temporary file, not yet the screenshot.
+      shots = fs.existsSync(folder) ? fs.readdirSync(folder).filter((n) => !n.startsWith('.')) : [];
       if (shots.length === 0) await sleep(200);
     }
     assert.equal(shots.length, 1, 'one screenshot written');
