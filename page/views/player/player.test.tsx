@@ -1,5 +1,6 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { applyLanguage, t } from '../../core/i18n';
 import type { PlayerReadout } from '../../core/playback';
 import { useStore, type StoreState } from '../../core/store';
 import { PlayerScreen } from './PlayerScreen';
@@ -245,7 +246,7 @@ describe('clicks on the video surface', () => {
   });
 
   it('presses on the error card and the control bar do not reach the surface', () => {
-    useStore.setState({ error: 'broken' });
+    useStore.setState({ error: 'errDecode' });
     render(<PlayerScreen />);
     const card = screen.getByRole('alertdialog');
     fireEvent.pointerDown(card, { button: 0, buttons: 1 });
@@ -260,6 +261,15 @@ describe('clicks on the video surface', () => {
     expect(actions.toggleFullscreen).not.toHaveBeenCalled();
     expect(screen.getByText('This video can’t be played')).toBeInTheDocument();
     expect(screen.queryByTestId('player-spinner')).toBeNull();
+  });
+
+  it('shows the error in the language of the moment, also after a change', () => {
+    useStore.setState({ error: 'errDecode' });
+    render(<PlayerScreen />);
+    expect(screen.getByText(t('errDecode', undefined, 'en'))).toBeInTheDocument();
+    act(() => applyLanguage('vi'));
+    expect(screen.getByText(t('errDecode', undefined, 'vi'))).toBeInTheDocument();
+    act(() => applyLanguage('en'));
   });
 });
 
