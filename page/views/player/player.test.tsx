@@ -232,6 +232,40 @@ describe('clicks on the video surface', () => {
     expect(toggle).toHaveBeenCalledTimes(2);
   });
 
+  it('holds the pointer from the start of a pan to its release, also past the edge', () => {
+    const { surface } = setup();
+    const held = new Set<number>();
+    surface.setPointerCapture = vi.fn((id: number) => void held.add(id));
+    surface.releasePointerCapture = vi.fn((id: number) => void held.delete(id));
+    surface.hasPointerCapture = (id: number) => held.has(id);
+    act(() => useStore.getState().setAdjust({ zoom: 2 }));
+
+    fireEvent.pointerDown(surface, {
+      button: 0,
+      buttons: 1,
+      clientX: 100,
+      clientY: 100,
+      pointerId: 7,
+    });
+    fireEvent.pointerMove(surface, { buttons: 1, clientX: 102, clientY: 100, pointerId: 7 });
+    expect(held.size).toBe(0); // still a click
+    fireEvent.pointerMove(surface, { buttons: 1, clientX: 1500, clientY: -50, pointerId: 7 });
+    expect([...held]).toEqual([7]);
+    expect(useStore.getState().adjust).toMatchObject({ panX: 1400, panY: -150 });
+    fireEvent.pointerUp(surface, { button: 0, clientX: 1500, clientY: -50, pointerId: 7 });
+    expect(held.size).toBe(0);
+
+    // A cancelled pan ends too: the next move without a press changes nothing.
+    fireEvent.pointerDown(surface, { button: 0, buttons: 1, clientX: 0, clientY: 0, pointerId: 8 });
+    fireEvent.pointerMove(surface, { buttons: 1, clientX: 50, clientY: 0, pointerId: 8 });
+    fireEvent.pointerCancel(surface, { pointerId: 8 });
+    expect(held.size).toBe(0);
+    fireEvent.pointerMove(surface, { buttons: 1, clientX: 90, clientY: 0, pointerId: 8 });
+    expect(useStore.getState().adjust.panX).toBe(1450);
+    act(() => vi.advanceTimersByTime(300));
+    expect(toggle).not.toHaveBeenCalled();
+  });
+
   it('the wheel changes the volume by 0.05 a notch within 0 to 1', () => {
     const { surface } = setup();
     useStore.getState().updateSettings({ volume: 0.98 });
