@@ -19,7 +19,11 @@ export function WindowButtons({ light = false, noMaximize = false }: WindowButto
   useEffect(() => {
     let live = true;
     const refresh = () => {
-      void isMaximized().then((m) => live && setMaximized(m));
+      // A failed query keeps the last known state; the next resize asks again.
+      isMaximized().then(
+        (m) => live && setMaximized(m),
+        () => {},
+      );
     };
     refresh();
     const off = onWindowResized(refresh);
