@@ -540,6 +540,25 @@ describe('playlist panel', () => {
     delete (document as { elementFromPoint?: unknown }).elementFromPoint;
   });
 
+  it.each([
+    [false, ['auto', 'smooth']],
+    [true, ['auto', 'auto']],
+  ])('centres the current item, gliding unless motion is reduced (%s)', (reduce, behaviours) => {
+    const scrollTo = vi.fn();
+    HTMLElement.prototype.scrollTo = scrollTo;
+    window.matchMedia = vi.fn((query: string) => ({
+      matches: reduce && query === '(prefers-reduced-motion: reduce)',
+    })) as unknown as typeof window.matchMedia;
+    try {
+      render(<PlaylistPanel />);
+      act(() => useStore.setState({ index: 2 }));
+      expect(scrollTo.mock.calls.map(([o]) => (o as ScrollToOptions).behavior)).toEqual(behaviours);
+    } finally {
+      delete (HTMLElement.prototype as { scrollTo?: unknown }).scrollTo;
+      delete (window as { matchMedia?: unknown }).matchMedia;
+    }
+  });
+
   it('removes other items but offers no remove on the current one', () => {
     render(<PlaylistPanel />);
     const buttons = screen.getAllByRole('button', { name: 'Remove from playlist' });
