@@ -172,6 +172,8 @@ export const en = {
   subEmpty: 'The subtitle file has no readable cues',
   subFailed: 'Could not read the subtitle file',
   subDelay: 'Subtitle delay',
+  subDelayStepDown: '-0.1s',
+  subDelayStepUp: '+0.1s',
   subSize: 'Size',
   subPosition: 'Position',
   subColor: 'Color',

@@ -174,6 +174,8 @@ export const vi = {
   subEmpty: 'Tệp phụ đề không có dòng nào đọc được',
   subFailed: 'Không thể đọc tệp phụ đề',
   subDelay: 'Độ trễ phụ đề',
+  subDelayStepDown: '-0,1 giây',
+  subDelayStepUp: '+0,1 giây',
   subSize: 'Cỡ chữ',
   subPosition: 'Vị trí',
   subColor: 'Màu chữ',

@@ -122,7 +122,7 @@ export function SubtitleDialog() {
               variant="tonal"
               size="sm"
               icon="remove"
-              title="-0.1s"
+              title={t('subDelayStepDown')}
               onClick={() => setSubDelay(useStore.getState().subDelay - DELAY_STEP_MS)}
             />
             <Slider
@@ -138,7 +138,7 @@ export function SubtitleDialog() {
               variant="tonal"
               size="sm"
               icon="add"
-              title="+0.1s"
+              title={t('subDelayStepUp')}
               onClick={() => setSubDelay(useStore.getState().subDelay + DELAY_STEP_MS)}
             />
             <Button variant="text" onClick={() => setSubDelay(0)}>
