@@ -72,8 +72,8 @@ describe('subtitle dialog', () => {
     fireEvent.click(screen.getByRole('button', { name: 'None' }));
     expect(screen.queryByRole('slider', { name: 'Background opacity' })).toBeNull();
     expect(preview().style.textShadow).toBe('');
-    fireEvent.click(screen.getByRole('button', { name: '#FFE45C' }));
-    expect(screen.getByRole('button', { name: '#FFE45C' })).toHaveAttribute('aria-pressed', 'true');
+    fireEvent.click(screen.getByRole('button', { name: 'Yellow' }));
+    expect(screen.getByRole('button', { name: 'Yellow' })).toHaveAttribute('aria-pressed', 'true');
     expect(preview().style.color).toBe('rgb(255, 228, 92)');
   });
 

@@ -22,6 +22,7 @@ export function HomeScreen() {
     <div data-testid="home-screen" className="flex h-full flex-col">
       <header className="flex shrink-0 flex-wrap items-center gap-3 px-8 pb-3 pt-5">
         <SegmentedButtons<Tab>
+          label={t('homeSections')}
           value={tab}
           onChange={(homeTab) => a().set({ homeTab })}
           options={[

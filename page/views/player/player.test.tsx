@@ -295,6 +295,8 @@ describe('clicks on the video surface', () => {
     expect(actions.toggleFullscreen).not.toHaveBeenCalled();
     expect(screen.getByText('This video can’t be played')).toBeInTheDocument();
     expect(screen.queryByTestId('player-spinner')).toBeNull();
+    act(() => useStore.setState({ error: null, loading: true }));
+    expect(screen.getByRole('progressbar', { name: 'Loading…' })).toBeInTheDocument();
   });
 
   it('shows the error in the language of the moment, also after a change', () => {
@@ -444,6 +446,22 @@ describe('seek bar', () => {
 });
 
 describe('control bar', () => {
+  it.each([
+    [false, 'off', false, 'false', 'false', 'false'],
+    [true, 'all', true, 'true', 'true', 'true'],
+    [false, 'one', false, 'false', 'true', 'false'],
+  ] as const)(
+    'toggles report their state: shuffle %s, repeat %s, queue %s',
+    (shuffle, repeat, showQueue, ...pressed) => {
+      useStore.setState({ shuffle, repeat, showQueue });
+      render(<ControlBar />);
+      const names = ['Shuffle', 'Repeat', 'Playlist (Q)'];
+      expect(
+        names.map((name) => screen.getByRole('button', { name }).getAttribute('aria-pressed')),
+      ).toEqual(pressed);
+    },
+  );
+
   it('disables next with one item but keeps previous, which restarts the video', () => {
     useStore.setState({ queue: [file('a.mp4')], index: 0 });
     render(<ControlBar />);

@@ -26,4 +26,16 @@ describe('window buttons', () => {
     await flush();
     expect(screen.getByRole('button', { name: 'Maximize' })).toBeInTheDocument();
   });
+
+  it('names the middle button by what a press does, following resizes', async () => {
+    const host = installFakeHost();
+    host.window.maximized = true;
+    render(<WindowButtons />);
+    await flush();
+    expect(screen.getByRole('button', { name: 'Restore' })).toHaveAttribute('title', 'Restore');
+    host.window.maximized = false;
+    host.emit('window-resized', { width: 800, height: 600 });
+    await flush();
+    expect(screen.getByRole('button', { name: 'Maximize' })).not.toHaveAttribute('aria-pressed');
+  });
 });
