@@ -3,6 +3,7 @@ import { useState } from 'react';
 import { pathKey } from '../../core/paths';
 import { resetStore, useStore } from '../../core/store';
 import {
+  Chip,
   DialogFrame,
   Icon,
   SegmentedButtons,
@@ -209,6 +210,21 @@ it('SegmentedButtons is a named group whose selected segment is pressed', () => 
   ).toEqual(['false', 'true']);
   fireEvent.click(screen.getByRole('button', { name: '5 s' }));
   expect(onChange).toHaveBeenCalledWith(5);
+});
+
+it('only a chip with a selected state is a toggle', () => {
+  render(
+    <>
+      <Chip>Rotate</Chip>
+      <Chip selected={false}>Flip</Chip>
+      <Chip selected>Mirror</Chip>
+    </>,
+  );
+  expect(
+    ['Rotate', 'Flip', 'Mirror'].map((name) =>
+      screen.getByRole('button', { name }).getAttribute('aria-pressed'),
+    ),
+  ).toEqual([null, 'false', 'true']);
 });
 
 it('Icon fills only solid drawings and thickens small strokes', () => {
