@@ -109,6 +109,7 @@ export function ControlBar() {
         <IconButton
           icon={fullscreen ? 'fullscreen_exit' : 'fullscreen'}
           title={`${t('fullscreen')} (${key('fullscreen')})`}
+          pressed={fullscreen}
           onClick={() => void a().toggleFullscreen()}
           className={onVideo()}
         />

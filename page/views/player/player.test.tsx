@@ -485,6 +485,10 @@ describe('control bar', () => {
     expect(screen.getByText('1.5×')).toBeInTheDocument();
     expect(document.querySelector('[data-icon="repeat_one"]')).not.toBeNull();
     expect(document.querySelector('[data-icon="closed_caption"]')).not.toBeNull();
+    expect(screen.getByRole('button', { name: 'Mute (M)' })).toHaveAttribute(
+      'aria-pressed',
+      'true',
+    );
     expect(screen.getByRole('button', { name: 'Mute (M)' }).querySelector('svg')).toHaveAttribute(
       'data-icon',
       'volume_off',
