@@ -36,6 +36,7 @@ export function HomeScreen() {
         />
         {syncing && (
           <span
+            role="status"
             data-testid="home-scanning"
             className="flex items-center gap-1.5 text-body-sm text-on-surface-variant"
           >
