@@ -1,3 +1,5 @@
+import type { MessageKey } from '../i18n';
+
 export interface Adjust {
   brightness: number;
   contrast: number;
@@ -22,8 +24,11 @@ export interface PlaybackSlice {
   duration: number;
   rate: number;
   loading: boolean;
-  /** Localised playback error message. */
-  error: string | null;
+  /**
+   * Why the current entry cannot be played, as a message key: translated where
+   * it is shown, so a change of language also changes the message.
+   */
+  error: MessageKey | null;
   buffering: boolean;
   videoSize: { w: number; h: number } | null;
   boost: number;

@@ -1,6 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeHost, type FakeHost } from '../../test/fakeHost';
-import { t } from '../i18n';
 import { useStore } from '../store';
 import { engine } from '../engine/engine';
 import { FakeVideo } from '../engine/fakeVideo';
@@ -161,7 +160,7 @@ describe('source loading', () => {
     // The previous video does not go on playing behind the panel.
     expect(video.getAttribute('src')).toBeNull();
     expect(video.paused).toBe(true);
-    expect(S()).toMatchObject({ index: 1, error: t('errNetwork'), loading: false });
+    expect(S()).toMatchObject({ index: 1, error: 'errNetwork', loading: false });
 
     refuse = false;
     S().playIndex(1);
@@ -294,7 +293,7 @@ describe('element events', () => {
     [99, 'errUnknown'],
   ] as const)('maps media error %i to %s', (code, key) => {
     video.fail(code);
-    expect(S()).toMatchObject({ error: t(key), loading: false, playing: false });
+    expect(S()).toMatchObject({ error: key, loading: false, playing: false });
   });
 
   it('ignores errors of an element without a source', () => {

@@ -66,7 +66,7 @@ function loadSources(show: (shown: boolean) => void): { source: SourceState; sto
       if (url === null) {
         // Nothing can play it; the previous video must not go on behind the error.
         engine.setSource(null);
-        update({ error: t('errNetwork'), loading: false, playing: false });
+        update({ error: 'errNetwork', loading: false, playing: false });
         return;
       }
       source.path = item.path;
@@ -138,7 +138,7 @@ function mirrorEvents(
     },
     error: () => {
       if (!el.getAttribute('src') || !holdsCurrent()) return;
-      update({ error: t(mediaErrorKey(el.error?.code)), loading: false, playing: false });
+      update({ error: mediaErrorKey(el.error?.code), loading: false, playing: false });
     },
     play: () => {
       update({ playing: true });

@@ -5,6 +5,7 @@ import { cx } from './cx';
 
 export interface ChipProps {
   children: ReactNode;
+  /** Given only on filter chips; an action chip is a plain button, not a toggle. */
   selected?: boolean;
   onClick?: (e: MouseEvent<HTMLButtonElement>) => void;
   /** Leading icon, drawn at 18 px. */
@@ -12,7 +13,7 @@ export interface ChipProps {
   className?: string;
 }
 
-export function Chip({ children, selected = false, onClick, icon, className }: ChipProps) {
+export function Chip({ children, selected, onClick, icon, className }: ChipProps) {
   return (
     <button
       type="button"

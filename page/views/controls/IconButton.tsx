@@ -14,6 +14,8 @@ export interface IconButtonProps {
   variant?: IconButtonVariant;
   size?: IconButtonSize;
   active?: boolean;
+  /** Set on toggles: exposes their on/off state to assistive technology. */
+  pressed?: boolean;
   fill?: boolean;
   disabled?: boolean;
   onContextMenu?: (e: MouseEvent<HTMLButtonElement>) => void;
@@ -44,6 +46,7 @@ export function IconButton({
   variant = 'standard',
   size = 'md',
   active = false,
+  pressed,
   fill = false,
   disabled = false,
   onContextMenu,
@@ -55,6 +58,7 @@ export function IconButton({
       type="button"
       title={title}
       aria-label={title}
+      aria-pressed={pressed}
       disabled={disabled}
       onClick={onClick}
       onContextMenu={onContextMenu}

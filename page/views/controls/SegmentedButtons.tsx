@@ -12,6 +12,8 @@ export interface SegmentedButtonsProps<T extends string | number> {
   value: T;
   options: readonly SegmentOption<T>[];
   onChange: (value: T) => void;
+  /** Accessible name of the group; the visible label beside it, as a rule. */
+  label: string;
   className?: string;
 }
 
@@ -19,11 +21,13 @@ export function SegmentedButtons<T extends string | number>({
   value,
   options,
   onChange,
+  label,
   className,
 }: SegmentedButtonsProps<T>) {
   return (
     <div
       role="group"
+      aria-label={label}
       className={cx(
         'inline-flex shrink-0 divide-x divide-outline overflow-hidden rounded-full border border-outline',
         className,

@@ -20,6 +20,7 @@ export function ViewToggle({ value, onChange, className }: ViewToggleProps) {
   return (
     <div
       role="group"
+      aria-label={t('viewMode')}
       className={cx(
         'relative inline-flex h-10 shrink-0 overflow-hidden rounded-full border border-outline',
         className,

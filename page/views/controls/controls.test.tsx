@@ -2,7 +2,17 @@ import { act, fireEvent, render, screen } from '@testing-library/react';
 import { useState } from 'react';
 import { pathKey } from '../../core/paths';
 import { resetStore, useStore } from '../../core/store';
-import { DialogFrame, Icon, Slider, Switch, VideoThumb, ViewToggle, sliderPercent } from '.';
+import {
+  Chip,
+  DialogFrame,
+  Icon,
+  SegmentedButtons,
+  Slider,
+  Switch,
+  VideoThumb,
+  ViewToggle,
+  sliderPercent,
+} from '.';
 
 describe('Slider', () => {
   it.each([
@@ -178,9 +188,43 @@ it('Switch exposes its state and asks for the opposite', () => {
 it('ViewToggle names its segments and reports the choice', () => {
   const onChange = vi.fn();
   render(<ViewToggle value="grid" onChange={onChange} />);
+  expect(screen.getByRole('group', { name: 'View' })).toBeInTheDocument();
   expect(screen.getByRole('button', { name: 'Grid view' })).toHaveAttribute('aria-pressed', 'true');
   fireEvent.click(screen.getByRole('button', { name: 'List view' }));
   expect(onChange).toHaveBeenCalledWith('list');
+});
+
+it('SegmentedButtons is a named group whose selected segment is pressed', () => {
+  const onChange = vi.fn();
+  render(
+    <SegmentedButtons
+      label="Seek step"
+      value={10}
+      options={[5, 10].map((n) => ({ value: n, label: `${n} s` }))}
+      onChange={onChange}
+    />,
+  );
+  const group = screen.getByRole('group', { name: 'Seek step' });
+  expect(
+    Array.from(group.querySelectorAll('button')).map((b) => b.getAttribute('aria-pressed')),
+  ).toEqual(['false', 'true']);
+  fireEvent.click(screen.getByRole('button', { name: '5 s' }));
+  expect(onChange).toHaveBeenCalledWith(5);
+});
+
+it('only a chip with a selected state is a toggle', () => {
+  render(
+    <>
+      <Chip>Rotate</Chip>
+      <Chip selected={false}>Flip</Chip>
+      <Chip selected>Mirror</Chip>
+    </>,
+  );
+  expect(
+    ['Rotate', 'Flip', 'Mirror'].map((name) =>
+      screen.getByRole('button', { name }).getAttribute('aria-pressed'),
+    ),
+  ).toEqual([null, 'false', 'true']);
 });
 
 it('Icon fills only solid drawings and thickens small strokes', () => {

@@ -58,6 +58,7 @@ export function AdjustDialog() {
     >
       <DialogField label={t('aspectFit')}>
         <SegmentedButtons
+          label={t('aspectFit')}
           value={adjust.fit}
           options={FITS.map((f) => ({ value: f.value, label: t(f.label) }))}
           onChange={(fit) => setAdjust({ fit })}

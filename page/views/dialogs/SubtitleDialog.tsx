@@ -1,11 +1,18 @@
 import type { CSSProperties } from 'react';
-import { useT } from '../../core/i18n';
+import { useT, type MessageKey } from '../../core/i18n';
 import { useStore, type SubStyle } from '../../core/store';
 import { Button, DialogFrame, Icon, IconButton, SegmentedButtons, Slider, cx } from '../controls';
 import { DialogField } from './DialogField';
 import { closeDialog } from './close';
 
 export const SUB_COLORS = ['#FFFFFF', '#FFE45C', '#7CFFB2', '#6FD8FF', '#FF9AA2'] as const;
+const SUB_COLOR_NAMES: Record<(typeof SUB_COLORS)[number], MessageKey> = {
+  '#FFFFFF': 'colorWhite',
+  '#FFE45C': 'colorYellow',
+  '#7CFFB2': 'colorGreen',
+  '#6FD8FF': 'colorBlue',
+  '#FF9AA2': 'colorPink',
+};
 const DELAY_STEP_MS = 100;
 const DELAY_SLIDER_MS = 10_000;
 const PREVIEW_BASE_PX = 16;
@@ -122,7 +129,7 @@ export function SubtitleDialog() {
               variant="tonal"
               size="sm"
               icon="remove"
-              title="-0.1s"
+              title={t('subDelayStepDown')}
               onClick={() => setSubDelay(useStore.getState().subDelay - DELAY_STEP_MS)}
             />
             <Slider
@@ -138,7 +145,7 @@ export function SubtitleDialog() {
               variant="tonal"
               size="sm"
               icon="add"
-              title="+0.1s"
+              title={t('subDelayStepUp')}
               onClick={() => setSubDelay(useStore.getState().subDelay + DELAY_STEP_MS)}
             />
             <Button variant="text" onClick={() => setSubDelay(0)}>
@@ -170,14 +177,14 @@ export function SubtitleDialog() {
         </DialogField>
 
         <DialogField label={t('subColor')}>
-          <div className="flex gap-3">
+          <div role="group" aria-label={t('subColor')} className="flex gap-3">
             {SUB_COLORS.map((color) => {
               const current = sub.color.toUpperCase() === color;
               return (
                 <button
                   key={color}
                   type="button"
-                  aria-label={color}
+                  aria-label={t(SUB_COLOR_NAMES[color])}
                   aria-pressed={current}
                   onClick={() => changeSub({ color })}
                   className={cx(
@@ -194,6 +201,7 @@ export function SubtitleDialog() {
 
         <DialogField label={t('subBackground')}>
           <SegmentedButtons
+            label={t('subBackground')}
             value={sub.bg}
             options={[
               { value: 'none', label: t('bgNone') },

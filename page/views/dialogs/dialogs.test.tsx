@@ -72,8 +72,8 @@ describe('subtitle dialog', () => {
     fireEvent.click(screen.getByRole('button', { name: 'None' }));
     expect(screen.queryByRole('slider', { name: 'Background opacity' })).toBeNull();
     expect(preview().style.textShadow).toBe('');
-    fireEvent.click(screen.getByRole('button', { name: '#FFE45C' }));
-    expect(screen.getByRole('button', { name: '#FFE45C' })).toHaveAttribute('aria-pressed', 'true');
+    fireEvent.click(screen.getByRole('button', { name: 'Yellow' }));
+    expect(screen.getByRole('button', { name: 'Yellow' })).toHaveAttribute('aria-pressed', 'true');
     expect(preview().style.color).toBe('rgb(255, 228, 92)');
   });
 
@@ -97,6 +97,18 @@ describe('subtitle dialog', () => {
     expect(valueOf('Subtitle delay')).toBe('+0.2 s');
     fireEvent.click(screen.getByRole('button', { name: 'Reset' }));
     expect(useStore.getState().subDelay).toBe(0);
+
+    act(() => void applyLanguage('vi'));
+    try {
+      fireEvent.click(screen.getByRole('button', { name: '-0,1 giây' }));
+      expect(screen.getByRole('button', { name: '+0,1 giây' })).toHaveAttribute(
+        'title',
+        '+0,1 giây',
+      );
+      expect(useStore.getState().subDelay).toBe(-100);
+    } finally {
+      act(() => void applyLanguage('en'));
+    }
   });
 
   it('says so when there are no tracks', () => {

@@ -22,6 +22,7 @@ export function HomeScreen() {
     <div data-testid="home-screen" className="flex h-full flex-col">
       <header className="flex shrink-0 flex-wrap items-center gap-3 px-8 pb-3 pt-5">
         <SegmentedButtons<Tab>
+          label={t('homeSections')}
           value={tab}
           onChange={(homeTab) => a().set({ homeTab })}
           options={[
@@ -35,6 +36,7 @@ export function HomeScreen() {
         />
         {syncing && (
           <span
+            role="status"
             data-testid="home-scanning"
             className="flex items-center gap-1.5 text-body-sm text-on-surface-variant"
           >

@@ -80,6 +80,7 @@ describe('HomeScreen', () => {
     render(<HomeScreen />);
     const refresh = screen.getAllByRole('button').find((b) => b.textContent === 'Scanning…');
     expect(refresh).toBeDisabled();
+    expect(screen.getByRole('status')).toHaveTextContent('Scanning…');
     expect(within(screen.getByTestId('library-empty')).getByRole('heading')).toHaveTextContent(
       'Scanning…',
     );

@@ -58,6 +58,7 @@ export function ControlBar() {
           icon="shuffle"
           title={t('shuffle')}
           active={shuffle}
+          pressed={shuffle}
           onClick={() => a().toggleShuffle()}
           className={onVideo(shuffle)}
         />
@@ -65,6 +66,7 @@ export function ControlBar() {
           icon={repeat === 'one' ? 'repeat_one' : 'repeat'}
           title={t('repeat')}
           active={repeat !== 'off'}
+          pressed={repeat !== 'off'}
           onClick={() => a().cycleRepeat()}
           className={onVideo(repeat !== 'off')}
         />
@@ -88,6 +90,7 @@ export function ControlBar() {
           icon="queue_music"
           title={`${t('queue')} (${key('playlist')})`}
           active={showQueue}
+          pressed={showQueue}
           onClick={() => a().set({ showQueue: !a().showQueue })}
           className={onVideo(showQueue)}
         />
@@ -106,6 +109,7 @@ export function ControlBar() {
         <IconButton
           icon={fullscreen ? 'fullscreen_exit' : 'fullscreen'}
           title={`${t('fullscreen')} (${key('fullscreen')})`}
+          pressed={fullscreen}
           onClick={() => void a().toggleFullscreen()}
           className={onVideo()}
         />

@@ -1,4 +1,5 @@
 import { useT } from '../../core/i18n';
+import type { MessageKey } from '../../core/i18n';
 import { useStore } from '../../core/store';
 import type { VideoFile } from '../../core/store';
 import { Button, Icon } from '../controls';
@@ -7,7 +8,7 @@ import { openFileWithDefault, revealFile } from '../menus';
 const stop = (e: { stopPropagation: () => void }) => e.stopPropagation();
 
 /** The card over a video that cannot be played, with its three ways out. */
-export function ErrorPanel({ item, message }: { item: VideoFile; message: string }) {
+export function ErrorPanel({ item, message }: { item: VideoFile; message: MessageKey }) {
   const t = useT();
   const next = useStore((s) => s.next);
   return (
@@ -30,7 +31,7 @@ export function ErrorPanel({ item, message }: { item: VideoFile; message: string
           <h2 className="text-title-lg text-on-surface">{t('cannotPlay')}</h2>
         </div>
         <p className="selectable break-all text-title-sm">{item.name}</p>
-        <p className="selectable text-body-md text-on-surface-variant">{message}</p>
+        <p className="selectable text-body-md text-on-surface-variant">{t(message)}</p>
         <div className="mt-3 flex flex-wrap justify-end gap-2">
           <Button variant="text" onClick={() => revealFile(item.path)}>
             {t('showInFolder')}

@@ -7,8 +7,17 @@ import { QueueRow, QueueTile } from './QueueItem';
 import { filterQueue } from './queueText';
 import { useQueueDrag } from './useQueueDrag';
 
+/** Asked at each scroll, so a change of the system setting counts at once. */
+function reducedMotion(): boolean {
+  return (
+    typeof window.matchMedia === 'function' &&
+    window.matchMedia('(prefers-reduced-motion: reduce)').matches
+  );
+}
+
 /** Scrolls `list` so that its current item sits in the middle. */
-function centreCurrent(list: HTMLElement | null, smooth: boolean) {
+function centreCurrent(list: HTMLElement | null, glide: boolean) {
+  const smooth = glide && !reducedMotion();
   const item = list?.querySelector<HTMLElement>('[aria-current="true"]');
   if (!list || !item) return;
   const top = item.offsetTop - (list.clientHeight - item.offsetHeight) / 2;

@@ -21,6 +21,7 @@ export function VolumeControl() {
       <IconButton
         icon={muteIcon(volume, muted)}
         title={`${t('mute')} (M)`}
+        pressed={muted}
         onClick={toggleMute}
         className={ON_VIDEO_BUTTON}
       />

@@ -1,5 +1,6 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { applyLanguage, t } from '../../core/i18n';
 import type { PlayerReadout } from '../../core/playback';
 import { useStore, type StoreState } from '../../core/store';
 import { PlayerScreen } from './PlayerScreen';
@@ -231,6 +232,40 @@ describe('clicks on the video surface', () => {
     expect(toggle).toHaveBeenCalledTimes(2);
   });
 
+  it('holds the pointer from the start of a pan to its release, also past the edge', () => {
+    const { surface } = setup();
+    const held = new Set<number>();
+    surface.setPointerCapture = vi.fn((id: number) => void held.add(id));
+    surface.releasePointerCapture = vi.fn((id: number) => void held.delete(id));
+    surface.hasPointerCapture = (id: number) => held.has(id);
+    act(() => useStore.getState().setAdjust({ zoom: 2 }));
+
+    fireEvent.pointerDown(surface, {
+      button: 0,
+      buttons: 1,
+      clientX: 100,
+      clientY: 100,
+      pointerId: 7,
+    });
+    fireEvent.pointerMove(surface, { buttons: 1, clientX: 102, clientY: 100, pointerId: 7 });
+    expect(held.size).toBe(0); // still a click
+    fireEvent.pointerMove(surface, { buttons: 1, clientX: 1500, clientY: -50, pointerId: 7 });
+    expect([...held]).toEqual([7]);
+    expect(useStore.getState().adjust).toMatchObject({ panX: 1400, panY: -150 });
+    fireEvent.pointerUp(surface, { button: 0, clientX: 1500, clientY: -50, pointerId: 7 });
+    expect(held.size).toBe(0);
+
+    // A cancelled pan ends too: the next move without a press changes nothing.
+    fireEvent.pointerDown(surface, { button: 0, buttons: 1, clientX: 0, clientY: 0, pointerId: 8 });
+    fireEvent.pointerMove(surface, { buttons: 1, clientX: 50, clientY: 0, pointerId: 8 });
+    fireEvent.pointerCancel(surface, { pointerId: 8 });
+    expect(held.size).toBe(0);
+    fireEvent.pointerMove(surface, { buttons: 1, clientX: 90, clientY: 0, pointerId: 8 });
+    expect(useStore.getState().adjust.panX).toBe(1450);
+    act(() => vi.advanceTimersByTime(300));
+    expect(toggle).not.toHaveBeenCalled();
+  });
+
   it('the wheel changes the volume by 0.05 a notch within 0 to 1', () => {
     const { surface } = setup();
     useStore.getState().updateSettings({ volume: 0.98 });
@@ -245,7 +280,7 @@ describe('clicks on the video surface', () => {
   });
 
   it('presses on the error card and the control bar do not reach the surface', () => {
-    useStore.setState({ error: 'broken' });
+    useStore.setState({ error: 'errDecode' });
     render(<PlayerScreen />);
     const card = screen.getByRole('alertdialog');
     fireEvent.pointerDown(card, { button: 0, buttons: 1 });
@@ -260,6 +295,17 @@ describe('clicks on the video surface', () => {
     expect(actions.toggleFullscreen).not.toHaveBeenCalled();
     expect(screen.getByText('This video can’t be played')).toBeInTheDocument();
     expect(screen.queryByTestId('player-spinner')).toBeNull();
+    act(() => useStore.setState({ error: null, loading: true }));
+    expect(screen.getByRole('progressbar', { name: 'Loading…' })).toBeInTheDocument();
+  });
+
+  it('shows the error in the language of the moment, also after a change', () => {
+    useStore.setState({ error: 'errDecode' });
+    render(<PlayerScreen />);
+    expect(screen.getByText(t('errDecode', undefined, 'en'))).toBeInTheDocument();
+    act(() => applyLanguage('vi'));
+    expect(screen.getByText(t('errDecode', undefined, 'vi'))).toBeInTheDocument();
+    act(() => applyLanguage('en'));
   });
 });
 
@@ -400,6 +446,22 @@ describe('seek bar', () => {
 });
 
 describe('control bar', () => {
+  it.each([
+    [false, 'off', false, 'false', 'false', 'false'],
+    [true, 'all', true, 'true', 'true', 'true'],
+    [false, 'one', false, 'false', 'true', 'false'],
+  ] as const)(
+    'toggles report their state: shuffle %s, repeat %s, queue %s',
+    (shuffle, repeat, showQueue, ...pressed) => {
+      useStore.setState({ shuffle, repeat, showQueue });
+      render(<ControlBar />);
+      const names = ['Shuffle', 'Repeat', 'Playlist (Q)'];
+      expect(
+        names.map((name) => screen.getByRole('button', { name }).getAttribute('aria-pressed')),
+      ).toEqual(pressed);
+    },
+  );
+
   it('disables next with one item but keeps previous, which restarts the video', () => {
     useStore.setState({ queue: [file('a.mp4')], index: 0 });
     render(<ControlBar />);
@@ -423,6 +485,10 @@ describe('control bar', () => {
     expect(screen.getByText('1.5×')).toBeInTheDocument();
     expect(document.querySelector('[data-icon="repeat_one"]')).not.toBeNull();
     expect(document.querySelector('[data-icon="closed_caption"]')).not.toBeNull();
+    expect(screen.getByRole('button', { name: 'Mute (M)' })).toHaveAttribute(
+      'aria-pressed',
+      'true',
+    );
     expect(screen.getByRole('button', { name: 'Mute (M)' }).querySelector('svg')).toHaveAttribute(
       'data-icon',
       'volume_off',
@@ -494,6 +560,25 @@ describe('playlist panel', () => {
       [0, 2],
     ]);
     delete (document as { elementFromPoint?: unknown }).elementFromPoint;
+  });
+
+  it.each([
+    [false, ['auto', 'smooth']],
+    [true, ['auto', 'auto']],
+  ])('centres the current item, gliding unless motion is reduced (%s)', (reduce, behaviours) => {
+    const scrollTo = vi.fn();
+    HTMLElement.prototype.scrollTo = scrollTo;
+    window.matchMedia = vi.fn((query: string) => ({
+      matches: reduce && query === '(prefers-reduced-motion: reduce)',
+    })) as unknown as typeof window.matchMedia;
+    try {
+      render(<PlaylistPanel />);
+      act(() => useStore.setState({ index: 2 }));
+      expect(scrollTo.mock.calls.map(([o]) => (o as ScrollToOptions).behavior)).toEqual(behaviours);
+    } finally {
+      delete (HTMLElement.prototype as { scrollTo?: unknown }).scrollTo;
+      delete (window as { matchMedia?: unknown }).matchMedia;
+    }
   });
 
   it('removes other items but offers no remove on the current one', () => {

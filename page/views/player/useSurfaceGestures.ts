@@ -28,6 +28,19 @@ interface Press {
   moved: boolean;
 }
 
+function capture(e: PointerEvent<HTMLElement>) {
+  try {
+    e.currentTarget.setPointerCapture?.(e.pointerId);
+  } catch {
+    // The pointer is already gone; the pan simply ends at the edge.
+  }
+}
+
+function release(e: PointerEvent<HTMLElement>) {
+  const el = e.currentTarget;
+  if (el.hasPointerCapture?.(e.pointerId)) el.releasePointerCapture(e.pointerId);
+}
+
 export function volumeIcon(volume: number): Flash {
   if (volume <= 0) return 'volume_off';
   return volume < 0.5 ? 'volume_down' : 'volume_up';
@@ -60,7 +73,12 @@ export function useSurfaceGestures({ onActivity, onFlash, onSeekBubble }: Gestur
     if (!p || s.adjust.zoom <= 1 || (e.buttons & 1) === 0) return;
     const dx = e.clientX - p.x;
     const dy = e.clientY - p.y;
-    if (!p.moved && Math.abs(dx) + Math.abs(dy) > PAN_THRESHOLD_PX) p.moved = true;
+    if (!p.moved && Math.abs(dx) + Math.abs(dy) > PAN_THRESHOLD_PX) {
+      p.moved = true;
+      // A pan goes on when the pointer leaves the surface, and its release
+      // out there still ends it here.
+      capture(e);
+    }
     if (p.moved) s.setAdjust({ panX: p.panX + dx, panY: p.panY + dy });
   };
 
@@ -68,6 +86,7 @@ export function useSurfaceGestures({ onActivity, onFlash, onSeekBubble }: Gestur
     if (e.button !== 0) return;
     const p = press.current;
     press.current = null;
+    release(e);
     if (!p || p.moved) return;
     cancelClick();
     clickTimer.current = setTimeout(() => {
@@ -75,6 +94,12 @@ export function useSurfaceGestures({ onActivity, onFlash, onSeekBubble }: Gestur
       useStore.getState().togglePlay();
       onFlash(readout.paused ? 'pause' : 'play_arrow');
     }, CLICK_DELAY_MS);
+  };
+
+  // The system took the pointer away (a window switch, a touch gesture): the press is over.
+  const onPointerCancel = (e: PointerEvent<HTMLElement>) => {
+    press.current = null;
+    release(e);
   };
 
   const onDoubleClick = (e: MouseEvent<HTMLElement>) => {
@@ -104,5 +129,5 @@ export function useSurfaceGestures({ onActivity, onFlash, onSeekBubble }: Gestur
     onFlash(volumeIcon(volume));
   };
 
-  return { onPointerDown, onPointerMove, onPointerUp, onDoubleClick, onWheel };
+  return { onPointerDown, onPointerMove, onPointerUp, onPointerCancel, onDoubleClick, onWheel };
 }

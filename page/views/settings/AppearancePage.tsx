@@ -16,6 +16,7 @@ export function AppearancePage() {
       <SectionCard>
         <SettingRow title={t('language')}>
           <SegmentedButtons<Settings['language']>
+            label={t('language')}
             value={language}
             onChange={(v) => updateSettings({ language: v })}
             options={[
@@ -27,6 +28,7 @@ export function AppearancePage() {
         </SettingRow>
         <SettingRow title={t('theme')}>
           <SegmentedButtons<Settings['themeMode']>
+            label={t('theme')}
             value={themeMode}
             onChange={(v) => updateSettings({ themeMode: v })}
             options={[

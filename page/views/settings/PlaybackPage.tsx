@@ -33,6 +33,7 @@ export function PlaybackPage() {
       </SettingRow>
       <SettingRow title={t('seekStep')}>
         <SegmentedButtons<number>
+          label={t('seekStep')}
           value={settings.seekStep}
           options={SEEK_STEPS.map((n) => ({ value: n, label: seconds(n) }))}
           onChange={(seekStep) => updateSettings({ seekStep })}
@@ -40,6 +41,7 @@ export function PlaybackPage() {
       </SettingRow>
       <SettingRow title={t('hideControls')}>
         <SegmentedButtons<number>
+          label={t('hideControls')}
           value={settings.hideDelay}
           options={HIDE_DELAYS.map((ms) => ({ value: ms, label: seconds(ms / 1000) }))}
           onChange={(hideDelay) => updateSettings({ hideDelay })}

@@ -19,7 +19,11 @@ export function WindowButtons({ light = false, noMaximize = false }: WindowButto
   useEffect(() => {
     let live = true;
     const refresh = () => {
-      void isMaximized().then((m) => live && setMaximized(m));
+      // A failed query keeps the last known state; the next resize asks again.
+      isMaximized().then(
+        (m) => live && setMaximized(m),
+        () => {},
+      );
     };
     refresh();
     const off = onWindowResized(refresh);
@@ -48,9 +52,9 @@ export function WindowButtons({ light = false, noMaximize = false }: WindowButto
         <button
           type="button"
           className={base}
-          title={t('maximize')}
-          aria-label={t('maximize')}
-          aria-pressed={maximized}
+          // The name says what a press does, so it alone carries the state.
+          title={t(maximized ? 'restore' : 'maximize')}
+          aria-label={t(maximized ? 'restore' : 'maximize')}
           onClick={() => toggleMaximize().catch(() => {})}
         >
           <Icon name={maximized ? 'filter_none' : 'crop_square'} size={16} />
