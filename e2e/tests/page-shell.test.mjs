@@ -51,9 +51,8 @@ test('the title bar buttons minimise, maximise, restore and close the window', a
     const until = (check) => p.waitWindow(check);
     await click('Maximize');
     assert.equal((await until((w) => w.maximized)).maximized, true);
-    // The icon follows the window: pressed while maximised.
-    await p.waitFor(`return document.querySelector('button[aria-label="Maximize"]').getAttribute('aria-pressed') === 'true'`);
-    await click('Maximize');
+    // The button follows the window: named Restore while maximised.
+    await click('Restore');
     assert.equal((await until((w) => !w.maximized)).maximized, false);
     await click('Minimize');
     assert.equal((await until((w) => w.minimized)).minimized, true);
