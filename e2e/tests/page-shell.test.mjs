@@ -60,8 +60,9 @@ test('the title bar buttons minimise, maximise, restore and close the window', a
     await p.invoke('shell:focus');
     await until((w) => !w.minimized);
     await click('Close');
-    const end = Date.now() + 5000;
-    while (windowsNamed('Orvena').length && Date.now() < end) await sleep(100);
+    // Closing ends the program (after the page has saved); only then is no window left. A
+    // window query alone can come back empty while a window is being torn down.
+    await p.waitExit();
     assert.equal(windowsNamed('Orvena').length, 0, 'the window is still there');
   } finally {
     await p.quit();
