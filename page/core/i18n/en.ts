@@ -82,6 +82,7 @@ export const en = {
   subDelayInc: 'Subtitle delay +0.1 s',
   audio: 'Audio',
   video: 'Video',
+  playbackPosition: 'Playback position',
   boostN: 'Volume boost {n}%',
   resetAdjust: 'Reset adjustments',
   copyFrame: 'Copy frame',

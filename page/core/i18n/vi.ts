@@ -84,6 +84,7 @@ export const vi = {
   subDelayInc: 'Tăng độ trễ phụ đề 0,1 giây',
   audio: 'Âm thanh',
   video: 'Video',
+  playbackPosition: 'Vị trí phát',
   boostN: 'Khuếch đại âm lượng {n}%',
   resetAdjust: 'Đặt lại điều chỉnh',
   copyFrame: 'Sao chép khung hình',

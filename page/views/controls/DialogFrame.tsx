@@ -1,6 +1,7 @@
-import { useEffect, useId, useRef } from 'react';
-import type { MouseEvent, ReactNode } from 'react';
+import { useEffect, useId, useLayoutEffect, useRef } from 'react';
+import type { KeyboardEvent as ReactKeyboardEvent, MouseEvent, ReactNode } from 'react';
 import { createPortal } from 'react-dom';
+import { cycleTab, focusIfThere, focusWithin, tabbables } from '../focus';
 import { cx } from './cx';
 
 export interface DialogFrameProps {
@@ -39,6 +40,28 @@ export function DialogFrame({ title, children, actions, onClose, wide = false }:
     };
   }, []);
 
+  // Focus moves in on opening (the first control, else the card) and goes back
+  // to where it was when the dialog closes, unless something else took it meanwhile.
+  const card = useRef<HTMLDivElement>(null);
+  useLayoutEffect(() => {
+    const opener = document.activeElement;
+    const el = card.current;
+    if (el) focusIfThere(tabbables(el)[0] ?? el);
+    return () => {
+      if (focusWithin(el) || document.activeElement === document.body) focusIfThere(opener);
+    };
+  }, []);
+
+  // Tab and Shift+Tab go round the dialog's controls and never leave it.
+  const onKeyDown = (e: ReactKeyboardEvent<HTMLDivElement>) => {
+    if (e.key !== 'Tab' || e.ctrlKey || e.altKey || e.metaKey || !card.current) return;
+    const stops = tabbables(card.current);
+    const at = stops.indexOf(document.activeElement as HTMLElement);
+    e.preventDefault();
+    const to = cycleTab(stops.length, at, e.shiftKey);
+    focusIfThere(to >= 0 ? stops[to] : card.current);
+  };
+
   // Press, not click: a drag that starts on the card and is released over the
   // scrim produces a click on the scrim, and must not close the dialog.
   const onScrimDown = (e: MouseEvent<HTMLDivElement>) => {
@@ -52,10 +75,14 @@ export function DialogFrame({ title, children, actions, onClose, wide = false }:
       onMouseDown={onScrimDown}
     >
       <div
+        ref={card}
         role="dialog"
         aria-modal="true"
         aria-labelledby={titleId}
+        tabIndex={-1}
+        onKeyDown={onKeyDown}
         className={cx(
+          'outline-none',
           'flex max-h-[88vh] max-w-full animate-scale-in flex-col rounded-m3-xl bg-surface-container-high p-6 text-on-surface shadow-2xl',
           wide ? 'w-[640px]' : 'w-[420px]',
         )}

@@ -19,6 +19,8 @@ export interface IconButtonProps {
   fill?: boolean;
   disabled?: boolean;
   onContextMenu?: (e: MouseEvent<HTMLButtonElement>) => void;
+  /** Set on buttons that open a menu: its name, and whether that menu is open now. */
+  menu?: { name: string; expanded: boolean };
   className?: string;
 }
 
@@ -50,6 +52,7 @@ export function IconButton({
   fill = false,
   disabled = false,
   onContextMenu,
+  menu,
   className,
 }: IconButtonProps) {
   const s = SIZES[size];
@@ -59,6 +62,9 @@ export function IconButton({
       title={title}
       aria-label={title}
       aria-pressed={pressed}
+      aria-haspopup={menu ? 'menu' : undefined}
+      aria-expanded={menu?.expanded}
+      data-menu-button={menu?.name}
       disabled={disabled}
       onClick={onClick}
       onContextMenu={onContextMenu}

@@ -1,7 +1,8 @@
-import type { CSSProperties } from 'react';
+import type { CSSProperties, KeyboardEvent } from 'react';
 import { useT, type MessageKey } from '../../core/i18n';
 import { useStore, type SubStyle } from '../../core/store';
 import { Button, DialogFrame, Icon, IconButton, SegmentedButtons, Slider, cx } from '../controls';
+import { focusIfThere, stepIndex, type Step } from '../focus';
 import { DialogField } from './DialogField';
 import { closeDialog } from './close';
 
@@ -58,6 +59,8 @@ function TrackRow({
       type="button"
       role="radio"
       aria-checked={selected}
+      // The group is one Tab stop, on its checked row; the arrows do the rest.
+      tabIndex={selected ? 0 : -1}
       onClick={onSelect}
       className={cx(
         'focus-ring flex h-12 w-full items-center gap-3 rounded-m3-sm px-3 text-left outline-none',
@@ -84,6 +87,27 @@ export function SubtitleDialog() {
   const sub = useStore((s) => s.settings.sub);
   const { selectSub, loadSubFile, setSubDelay } = useStore.getState();
 
+  // Arrows move round the rows and choose as they go ("Off" is row 0).
+  const onTrackKey = (e: KeyboardEvent<HTMLDivElement>) => {
+    const steps: Record<string, Step> = {
+      ArrowDown: 'next',
+      ArrowRight: 'next',
+      ArrowUp: 'prev',
+      ArrowLeft: 'prev',
+    };
+    const step = steps[e.key];
+    const rows = [...e.currentTarget.querySelectorAll<HTMLElement>('[role="radio"]')];
+    if (!step || rows.length === 0) return;
+    e.preventDefault();
+    const to = stepIndex(
+      rows.map(() => true),
+      rows.indexOf(document.activeElement as HTMLElement),
+      step,
+    );
+    focusIfThere(rows[to]);
+    void selectSub(to - 1);
+  };
+
   return (
     <DialogFrame
       wide
@@ -95,7 +119,12 @@ export function SubtitleDialog() {
         </Button>
       }
     >
-      <div role="radiogroup" aria-label={t('subtitles')} className="flex flex-col gap-1">
+      <div
+        role="radiogroup"
+        aria-label={t('subtitles')}
+        className="flex flex-col gap-1"
+        onKeyDown={onTrackKey}
+      >
         {tracks.length === 0 ? (
           <p className="px-1 py-3 text-body-md text-on-surface-variant">{t('noSubs')}</p>
         ) : (

@@ -3,6 +3,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { readout } from '../../core/playback';
 import { applyLanguage } from '../../core/i18n';
 import { DEFAULT_ADJUST, useStore, type Dialog } from '../../core/store';
+import { DialogFrame } from '../controls';
 import { DialogHost } from '../overlays/DialogHost';
 import { delayText, modifiedText, secondsLeft } from '.';
 import { videoFile } from '../../test/fixtures';
@@ -271,5 +272,79 @@ describe('shortcuts dialog', () => {
       applyLanguage('vi');
     });
     expect(screen.queryByText('Next / previous video')).toBeNull();
+  });
+});
+
+describe('focus in dialogs', () => {
+  const confirm: Dialog = {
+    type: 'confirm',
+    title: 'Clear?',
+    text: 'All gone',
+    onConfirm: () => {},
+  };
+  // The first control takes focus on opening; Tab and Shift+Tab wrap round the
+  // dialog's own controls; Escape gives focus back to what opened the dialog.
+  it.each([
+    ['sleep', { type: 'sleep' } as Dialog, '15 min', 'Close'],
+    ['confirm', confirm, 'Cancel', 'OK'],
+    ['shortcuts', { type: 'shortcuts' } as Dialog, 'Close', 'Close'],
+    ['subtitles without tracks', { type: 'subs' } as Dialog, 'Load subtitle file…', 'Done'],
+  ])('%s dialog', (_, dialog, first, last) => {
+    render(
+      <>
+        <button>Opener</button>
+        <DialogHost />
+      </>,
+    );
+    const opener = screen.getByRole('button', { name: 'Opener' });
+    act(() => opener.focus());
+    act(() => useStore.getState().openDialog(dialog));
+    const card = screen.getByRole('dialog');
+    expect(card).toHaveAttribute('aria-modal', 'true');
+    const name = () => document.activeElement?.textContent ?? '';
+    expect(name()).toBe(first);
+    fireEvent.keyDown(document.activeElement!, { key: 'Tab', shiftKey: true });
+    expect(name()).toBe(last);
+    fireEvent.keyDown(document.activeElement!, { key: 'Tab' });
+    expect(name()).toBe(first);
+    // However far Tab goes, it stays in the card.
+    for (let i = 0; i < 30; i++) {
+      fireEvent.keyDown(document.activeElement!, { key: 'Tab' });
+      expect(card.contains(document.activeElement)).toBe(true);
+    }
+    fireEvent.keyDown(document.activeElement!, { key: 'Escape' });
+    expect(useStore.getState().dialog).toBeNull();
+    expect(document.activeElement).toBe(opener);
+  });
+
+  it('a dialog with nothing to focus holds focus on its card', () => {
+    useStore.setState({ queue: [], index: -1 });
+    render(<DialogFrame title="Empty" onClose={() => {}} />);
+    const card = screen.getByRole('dialog', { name: 'Empty' });
+    expect(document.activeElement).toBe(card);
+    fireEvent.keyDown(card, { key: 'Tab' });
+    expect(document.activeElement).toBe(card);
+  });
+
+  it('the subtitle tracks are one Tab stop; the arrows choose, wrapping', () => {
+    const selectSub = vi.fn((i: number) => useStore.setState({ subIndex: i }));
+    useStore.setState({
+      subTracks: [
+        { id: 'a', label: 'English' },
+        { id: 'b', label: 'Tiếng Việt' },
+      ] as never,
+      subIndex: 0,
+      selectSub,
+    } as never);
+    show({ type: 'subs' });
+    const radios = () => screen.getAllByRole('radio');
+    expect(radios().map((r) => r.tabIndex)).toEqual([-1, 0, -1]);
+    act(() => radios()[1].focus());
+    fireEvent.keyDown(radios()[1], { key: 'ArrowDown' });
+    fireEvent.keyDown(document.activeElement!, { key: 'ArrowDown' });
+    fireEvent.keyDown(document.activeElement!, { key: 'ArrowLeft' });
+    expect(selectSub.mock.calls).toEqual([[1], [-1], [1]]);
+    expect(document.activeElement).toBe(radios()[2]);
+    expect(radios().map((r) => r.tabIndex)).toEqual([-1, -1, 0]);
   });
 });

@@ -1,6 +1,8 @@
 export { MenuView } from './MenuView';
 export type { MenuViewProps } from './MenuView';
-export { openMenuAtPointer, openMenuFromButton } from './open';
+export { openMenuAtElement, openMenuAtPointer, openMenuFromButton } from './open';
+export { originOf, useMenuExpanded } from './origin';
+export type { MenuOrigin } from './origin';
 export {
   MENU_MARGIN,
   expectedMenuHeight,

@@ -9,11 +9,13 @@ import {
   menuPointFor,
   moreMenuItems,
   openMenuAtPointer,
+  openMenuFromButton,
   placeMenu,
   placeSubmenu,
   playerMenuItems,
   queueItemMenuItems,
   speedMenuItems,
+  useMenuExpanded,
 } from '.';
 import { videoFile } from '../../test/fixtures';
 
@@ -216,6 +218,88 @@ describe('menu renderer', () => {
     expect(shown).toBe(false);
     expect(outer).not.toHaveBeenCalled();
     expect(useStore.getState().menu).toMatchObject({ x: 42, y: 24 });
+  });
+  it('moves by keys: arrows skip dividers and disabled entries, → and ← go in and out of submenus', () => {
+    const heard = vi.fn();
+    window.addEventListener('keydown', heard);
+    function MenuButton() {
+      const expanded = useMenuExpanded('m');
+      return (
+        <button
+          data-menu-button="m"
+          aria-haspopup="menu"
+          aria-expanded={expanded}
+          onClick={(e) => openMenuFromButton(e, items())}
+        >
+          Menu
+        </button>
+      );
+    }
+    render(
+      <>
+        <MenuButton />
+        <ContextMenu />
+      </>,
+    );
+    const button = screen.getByRole('button', { name: 'Menu' });
+    const focused = () => document.activeElement?.textContent ?? '';
+    const press = (key: string) => fireEvent.keyDown(document.activeElement!, { key });
+    // Enter or Space on a button presses it with a click that counts no presses.
+    act(() => button.focus());
+    fireEvent.click(button, { detail: 0 });
+    expect(useStore.getState().menu).not.toBeNull();
+    expect(focused()).toBe('AlphaA');
+
+    const walk: [string, string][] = [
+      ['ArrowDown', 'More'],
+      ['ArrowDown', 'Gone'],
+      ['ArrowDown', 'AlphaA'],
+      ['ArrowUp', 'Gone'],
+      ['Home', 'AlphaA'],
+      ['End', 'Gone'],
+      ['ArrowUp', 'More'],
+      ['ArrowRight', 'Beta'],
+      ['ArrowDown', 'Gamma'],
+      ['ArrowDown', 'Beta'],
+      ['ArrowLeft', 'More'],
+      ['Enter', 'Beta'],
+      ['Escape', 'More'],
+      // → on an entry without a submenu does nothing, and the video does not seek.
+      ['Home', 'AlphaA'],
+      ['ArrowRight', 'AlphaA'],
+    ];
+    for (const [key, expected] of walk) {
+      press(key);
+      expect([key, focused()]).toEqual([key, expected]);
+    }
+    expect(sub()).toBeNull();
+    expect(heard).not.toHaveBeenCalled();
+    expect(button).toHaveAttribute('aria-expanded', 'true');
+
+    // Escape closes the menu and gives focus back to its button.
+    press('Escape');
+    expect(useStore.getState().menu).toBeNull();
+    expect(document.activeElement).toBe(button);
+    expect(button).toHaveAttribute('aria-expanded', 'false');
+
+    // Enter runs the entry after focus is back on the button; Tab leaves from the button.
+    fireEvent.click(button, { detail: 0 });
+    onA.mockImplementation(() => expect(document.activeElement).toBe(button));
+    press('Enter');
+    expect(onA).toHaveBeenCalledOnce();
+    fireEvent.click(button, { detail: 0 });
+    press('Tab');
+    expect(useStore.getState().menu).toBeNull();
+    expect(document.activeElement).toBe(button);
+    window.removeEventListener('keydown', heard);
+  });
+
+  it('a menu a pointer opened holds focus on its panel, so the arrows start from there', () => {
+    render(<ContextMenu />);
+    open(10, 10);
+    expect(document.activeElement).toBe(main());
+    fireEvent.keyDown(main(), { key: 'ArrowUp' });
+    expect(document.activeElement).toHaveTextContent('Gone');
   });
 });
 

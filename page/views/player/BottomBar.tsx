@@ -1,24 +1,22 @@
 import { useStore } from '../../core/store';
 import { cx } from '../controls';
+import type { BarHandlers } from './useAutoHide';
 import { CompactControlBar, ControlBar } from './ControlBar';
 import { barVisibility } from './overlayStyles';
 
-export interface BottomBarProps {
+export interface BottomBarProps extends BarHandlers {
   visible: boolean;
-  onMouseEnter: () => void;
-  onMouseLeave: () => void;
 }
 
 const stop = (e: { stopPropagation: () => void }) => e.stopPropagation();
 
 /** The controls over the bottom of the video, on a gradient that fades up 64 px above them. */
-export function BottomBar({ visible, onMouseEnter, onMouseLeave }: BottomBarProps) {
+export function BottomBar({ visible, ...bar }: BottomBarProps) {
   const mini = useStore((s) => s.mini);
   return (
     <div
       data-testid="player-bottom-bar"
-      onMouseEnter={onMouseEnter}
-      onMouseLeave={onMouseLeave}
+      {...bar}
       onPointerDown={stop}
       onPointerUp={stop}
       onDoubleClick={stop}

@@ -1,7 +1,7 @@
 import { useT } from '../../core/i18n';
 import { useStore } from '../../core/store';
 import { IconButton, cx } from '../controls';
-import { moreMenuItems, openMenuFromButton, speedMenuItems } from '../menus';
+import { moreMenuItems, openMenuFromButton, speedMenuItems, useMenuExpanded } from '../menus';
 import { shortcutLabel as key } from '../shortcuts';
 import { ON_VIDEO_ACTIVE, ON_VIDEO_BUTTON } from './overlayStyles';
 import { SeekBar } from './SeekBar';
@@ -22,6 +22,8 @@ export function ControlBar() {
   const trackCount = useStore((s) => s.subTracks.length);
   const showQueue = useStore((s) => s.showQueue);
   const fullscreen = useStore((s) => s.fullscreen);
+  const speedOpen = useMenuExpanded('speed');
+  const moreOpen = useMenuExpanded('more');
   const a = useStore.getState;
 
   return (
@@ -74,6 +76,9 @@ export function ControlBar() {
           type="button"
           title={t('speed')}
           aria-label={`${t('speed')} ${rate}×`}
+          aria-haspopup="menu"
+          aria-expanded={speedOpen}
+          data-menu-button="speed"
           onClick={(e) => openMenuFromButton(e, speedMenuItems(), { up: true })}
           className="focus-ring inline-flex h-10 min-w-[3.25rem] items-center justify-center rounded-full px-3 text-label-lg tabular-nums text-white outline-none transition-colors duration-200 hover:bg-white/15 active:scale-95"
         >
@@ -97,6 +102,7 @@ export function ControlBar() {
         <IconButton
           icon="more_vert"
           title={t('more')}
+          menu={{ name: 'more', expanded: moreOpen }}
           onClick={(e) => openMenuFromButton(e, moreMenuItems(), { up: true, right: true })}
           className={onVideo()}
         />

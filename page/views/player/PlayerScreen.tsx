@@ -1,7 +1,9 @@
-import type { MouseEvent } from 'react';
+import { useEffect } from 'react';
+import type { KeyboardEvent, MouseEvent } from 'react';
 import { useStore } from '../../core/store';
 import { cx } from '../controls';
-import { openMenuAtPointer, playerMenuItems } from '../menus';
+import { isMenuKey } from '../focus';
+import { openMenuAtElement, openMenuAtPointer, playerMenuItems } from '../menus';
 import { BottomBar } from './BottomBar';
 import { PlaylistPanel } from './PlaylistPanel';
 import { TopBar } from './TopBar';
@@ -20,6 +22,26 @@ export function PlayerScreen() {
   const { visible, moved, barHandlers } = useAutoHide();
   const onMove = (e: MouseEvent) => moved(e.screenX, e.screenY);
 
+  const onSurfaceKey = (e: KeyboardEvent<HTMLDivElement>) => {
+    if (!isMenuKey(e) || e.target !== e.currentTarget) return;
+    e.preventDefault();
+    e.stopPropagation();
+    openMenuAtElement(e.currentTarget, playerMenuItems());
+  };
+  // With nothing focused the keys belong to the video, its menu key too.
+  useEffect(() => {
+    const onKey = (e: globalThis.KeyboardEvent) => {
+      const s = useStore.getState();
+      const surface = document.querySelector<HTMLElement>('[data-testid="video-surface"]');
+      if (!isMenuKey(e) || document.activeElement !== document.body || !surface) return;
+      if (s.menu !== null || s.dialog !== null) return;
+      e.preventDefault();
+      openMenuAtElement(surface, playerMenuItems());
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, []);
+
   return (
     <div
       data-testid="player-screen"
@@ -35,7 +57,7 @@ export function PlayerScreen() {
         className="relative min-w-0 flex-1 overflow-hidden"
         onContextMenu={(e) => openMenuAtPointer(e, playerMenuItems())}
       >
-        <VideoSurface overlaysVisible={visible} onPointerMoved={onMove} />
+        <VideoSurface overlaysVisible={visible} onPointerMoved={onMove} onKeyDown={onSurfaceKey} />
         <TopBar visible={visible} {...barHandlers} />
         <BottomBar visible={visible} {...barHandlers} />
       </div>

@@ -1,8 +1,10 @@
 import { useLayoutEffect, useMemo, useRef, useState } from 'react';
+import type { KeyboardEvent } from 'react';
 import { useT } from '../../core/i18n';
 import { useStore } from '../../core/store';
 import { Button, IconButton, SearchField, ViewToggle, cx } from '../controls';
-import { openMenuAtPointer, queueItemMenuItems } from '../menus';
+import { focusIfThere, isMenuKey, listMove, reorderTarget } from '../focus';
+import { openMenuAtElement, openMenuAtPointer, queueItemMenuItems } from '../menus';
 import { QueueRow, QueueTile } from './QueueItem';
 import { filterQueue } from './queueText';
 import { useQueueDrag } from './useQueueDrag';
@@ -66,6 +68,62 @@ export function PlaylistPanel() {
     placed.current = true;
   }, [index, view]);
 
+  // One Tab stop for the whole list: the entry last focused, else the current one.
+  const [focusAt, setFocusAt] = useState<number | null>(null);
+  const shownAt = (i: number | null) => i !== null && visible.some((v) => v.index === i);
+  const stop = shownAt(focusAt) ? focusAt : shownAt(index) ? index : (visible[0]?.index ?? null);
+  // A moved entry's row may be taken out and put back by the reorder, which drops its focus.
+  const refocus = useRef<number | null>(null);
+  useLayoutEffect(() => {
+    const at = refocus.current;
+    refocus.current = null;
+    if (at !== null) focusIfThere(list.current?.querySelector(`[data-queue-index="${at}"]`));
+  }, [queue]);
+
+  const onListKey = (e: KeyboardEvent<HTMLDivElement>) => {
+    const row = e.target instanceof HTMLElement ? e.target : null;
+    if (!row || row.getAttribute('role') !== 'option') return;
+    const i = Number(row.dataset.queueIndex);
+    const take = () => {
+      e.preventDefault();
+      e.stopPropagation();
+    };
+    if (isMenuKey(e)) {
+      take();
+      openMenuAtElement(row, queueItemMenuItems(i));
+      return;
+    }
+    if (e.altKey && !e.ctrlKey && !e.metaKey && !e.shiftKey) {
+      const to = reorderTarget(e.key, { index: i, length: queue.length, canReorder: canDrag });
+      if (to === null) return;
+      take();
+      refocus.current = to;
+      setFocusAt(to);
+      a().moveInQueue(i, to);
+      return;
+    }
+    if (e.altKey || e.ctrlKey || e.metaKey || e.shiftKey) return;
+    if (e.key === 'Enter') {
+      take();
+      if (i !== index) a().playIndex(i);
+      return;
+    }
+    if (e.key === 'Delete' && i !== index) {
+      take();
+      const order = visible.findIndex((v) => v.index === i);
+      const after = visible[order + 1] ?? visible[order - 1];
+      // Positions after the removed entry move up by one.
+      if (after) refocus.current = after.index > i ? after.index - 1 : after.index;
+      a().removeFromQueue(i);
+      return;
+    }
+    const order = visible.findIndex((v) => v.index === i);
+    const to = listMove(e.key, order, visible.length, view === 'grid' ? 2 : 1);
+    if (to === null) return;
+    take();
+    focusIfThere(list.current?.querySelector(`[data-queue-index="${visible[to].index}"]`));
+  };
+
   const Item = view === 'grid' ? QueueTile : QueueRow;
 
   return (
@@ -99,7 +157,9 @@ export function PlaylistPanel() {
 
       <div
         ref={list}
-        role="list"
+        role={visible.length > 0 ? 'listbox' : undefined}
+        aria-label={visible.length > 0 ? t('queue') : undefined}
+        onKeyDown={onListKey}
         className={cx(
           'relative min-h-0 flex-1 overflow-y-auto px-2 pb-3',
           view === 'grid' && visible.length > 0 && 'grid auto-rows-min grid-cols-2 gap-1',
@@ -129,6 +189,8 @@ export function PlaylistPanel() {
               dropTarget={drag.from !== null && drag.over === i && drag.over !== drag.from}
               dragged={drag.from === i}
               onPointerDown={canDrag ? (e) => drag.onPointerDown(e, i) : undefined}
+              tabStop={i === stop}
+              onFocus={() => setFocusAt(i)}
             />
           ))
         )}

@@ -21,6 +21,9 @@ export interface QueueItemProps {
   dropTarget?: boolean;
   dragged?: boolean;
   onPointerDown?: (e: PointerEvent<HTMLElement>) => void;
+  /** The list's one stop in the Tab order. */
+  tabStop: boolean;
+  onFocus: () => void;
 }
 
 /** Rows enter 20 ms apart, tiles 25 ms, the stagger stopping at the twelfth. */
@@ -36,11 +39,14 @@ function useQueueItem(p: QueueItemProps) {
   return {
     pct,
     item: {
-      role: 'listitem',
+      role: 'option',
       'data-queue-index': p.index,
+      'aria-selected': p.current,
       'aria-current': p.current || undefined,
+      tabIndex: p.tabStop ? 0 : -1,
       onClick: p.onClick,
       onContextMenu: p.onContextMenu,
+      onFocus: p.onFocus,
     },
     thumb: {
       path: p.file.path,
@@ -53,25 +59,27 @@ function useQueueItem(p: QueueItemProps) {
   };
 }
 
+// Not a button: an option may hold nothing focusable. Keys reach the same
+// action through Delete on the row and the row's menu.
 function RemoveButton({ onRemove, className }: { onRemove: () => void; className?: string }) {
   const t = useT();
   return (
-    <button
-      type="button"
+    <span
+      aria-hidden="true"
       title={t('removeFromQueue')}
-      aria-label={t('removeFromQueue')}
+      data-queue-remove=""
       onClick={(e) => {
         e.stopPropagation();
         onRemove();
       }}
       className={cx(
-        'focus-ring flex h-7 w-7 shrink-0 items-center justify-center rounded-full text-on-surface-variant opacity-0 outline-none transition-opacity',
-        'hover:bg-on-surface/[.08] focus-visible:opacity-100 group-hover:opacity-100',
+        'flex h-7 w-7 shrink-0 cursor-pointer items-center justify-center rounded-full text-on-surface-variant opacity-0 transition-opacity',
+        'hover:bg-on-surface/[.08] group-hover:opacity-100 group-focus-visible:opacity-100',
         className,
       )}
     >
       <Icon name="close" size={16} />
-    </button>
+    </span>
   );
 }
 
@@ -83,7 +91,7 @@ export function QueueRow(p: QueueItemProps) {
       onPointerDown={p.onPointerDown}
       style={entrance(p.order, 20)}
       className={cx(
-        'group relative flex animate-rise items-center gap-3 rounded-m3-sm p-2 transition-colors',
+        'focus-ring group relative flex animate-rise items-center gap-3 rounded-m3-sm p-2 outline-none transition-colors focus-visible:-outline-offset-2',
         p.current
           ? 'bg-secondary-container text-on-secondary-container'
           : 'cursor-pointer hover:bg-on-surface/[.08]',
@@ -114,7 +122,7 @@ export function QueueTile(p: QueueItemProps) {
       {...item}
       style={entrance(p.order, 25)}
       className={cx(
-        'group relative flex animate-rise flex-col gap-1.5 rounded-m3-sm p-1.5 transition-colors',
+        'focus-ring group relative flex animate-rise flex-col gap-1.5 rounded-m3-sm p-1.5 outline-none transition-colors focus-visible:-outline-offset-2',
         p.current ? 'ring-2 ring-primary' : 'cursor-pointer hover:bg-on-surface/[.08]',
       )}
     >

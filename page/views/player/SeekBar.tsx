@@ -1,5 +1,6 @@
 import { useEffect, useRef, useState } from 'react';
 import type { PointerEvent } from 'react';
+import { useT } from '../../core/i18n';
 import { readout } from '../../core/playback';
 import { pathKey } from '../../core/paths';
 import { currentItem, useCurrentItem, useStore } from '../../core/store';
@@ -24,6 +25,7 @@ interface Hover {
  * state goes through React.
  */
 export function SeekBar({ className }: { className?: string }) {
+  const t = useT();
   const item = useCurrentItem();
   const duration = useStore((s) => s.duration);
   const loopA = useStore((s) => s.loopA);
@@ -34,6 +36,8 @@ export function SeekBar({ className }: { className?: string }) {
   });
   const seek = useStore((s) => s.seek);
 
+  const bar = useRef<HTMLDivElement>(null);
+  const spokenSecond = useRef(-1);
   const played = useRef<HTMLDivElement>(null);
   const thumb = useRef<HTMLDivElement>(null);
   const buffered = useRef<HTMLDivElement>(null);
@@ -48,14 +52,25 @@ export function SeekBar({ className }: { className?: string }) {
     if (el) el.style[prop] = `${pct}%`;
   };
 
+  // The slider's value for assistive technology, rewritten only as whole seconds pass.
+  const speak = (time: number, d: number) => {
+    const second = Math.floor(time);
+    if (second === spokenSecond.current || !bar.current) return;
+    spokenSecond.current = second;
+    bar.current.setAttribute('aria-valuenow', String(second));
+    bar.current.setAttribute('aria-valuetext', `${clockText(second)} / ${clockText(d)}`);
+  };
+
   useAnimationFrame((now) => {
     const d = readout.duration;
     if (!Number.isFinite(d) || d <= 0) {
       setFill(played.current, 0, 'width');
       setFill(thumb.current, 0, 'left');
       setFill(buffered.current, 0, 'width');
+      speak(0, 0);
       return;
     }
+    speak(readout.pendingSeek ?? readout.currentTime, d);
     const pct = percentOf(readout.pendingSeek ?? readout.currentTime, d);
     setFill(played.current, pct, 'width');
     setFill(thumb.current, pct, 'left');
@@ -70,7 +85,8 @@ export function SeekBar({ className }: { className?: string }) {
   // A new file starts with an empty buffered part, not the old file's.
   useEffect(() => {
     lastBuffered.current = -Infinity;
-  }, [item?.path]);
+    spokenSecond.current = -1;
+  }, [item?.path, duration]);
 
   const pointFor = (e: PointerEvent<HTMLDivElement>) => {
     const rect = e.currentTarget.getBoundingClientRect();
@@ -113,9 +129,22 @@ export function SeekBar({ className }: { className?: string }) {
   const labelTime = dragTime ?? hover?.time;
 
   return (
+    // ← and → seek by the seek step here as anywhere on the player (the
+    // page's key handler), so the slider needs no keys of its own.
     <div
+      ref={bar}
       data-testid="seek-bar"
-      className={cx('relative h-6 w-full cursor-pointer touch-none', className)}
+      role="slider"
+      tabIndex={0}
+      aria-label={t('playbackPosition')}
+      aria-valuemin={0}
+      aria-valuemax={known ? Math.floor(duration) : 0}
+      aria-valuenow={0}
+      aria-valuetext={clockText(0)}
+      className={cx(
+        'focus-ring relative h-6 w-full cursor-pointer touch-none rounded-sm',
+        className,
+      )}
       onPointerMove={onPointerMove}
       onPointerLeave={onPointerLeave}
       onPointerDown={onPointerDown}

@@ -5,15 +5,14 @@ import { IconButton, cx } from '../controls';
 import { dragRegionHandlers } from '../shell/DragRegion';
 import { WindowButtons } from '../shell/WindowButtons';
 import { ON_VIDEO_BUTTON, barVisibility } from './overlayStyles';
+import type { BarHandlers } from './useAutoHide';
 
-export interface TopBarProps {
+export interface TopBarProps extends BarHandlers {
   visible: boolean;
-  onMouseEnter: () => void;
-  onMouseLeave: () => void;
 }
 
 /** File name and the way out, over the top of the video; the bar itself drags the window. */
-export function TopBar({ visible, onMouseEnter, onMouseLeave }: TopBarProps) {
+export function TopBar({ visible, ...bar }: TopBarProps) {
   const t = useT();
   const item = useCurrentItem();
   const mini = useStore((s) => s.mini);
@@ -27,8 +26,7 @@ export function TopBar({ visible, onMouseEnter, onMouseLeave }: TopBarProps) {
       data-testid="player-top-bar"
       // A fullscreen window has nowhere to be dragged to or maximised from.
       {...(fullscreen ? {} : dragRegionHandlers)}
-      onMouseEnter={onMouseEnter}
-      onMouseLeave={onMouseLeave}
+      {...bar}
       className={cx(
         'absolute inset-x-0 top-0 z-20 flex h-16 items-start gap-1 bg-gradient-to-b from-black/70 via-black/30 to-transparent pt-2',
         mini ? 'pl-3' : 'pl-2',

@@ -1,5 +1,6 @@
 import { useState } from 'react';
-import type { PointerEvent } from 'react';
+import type { KeyboardEvent, PointerEvent } from 'react';
+import { useT } from '../../core/i18n';
 import { readout, usePlayerVideo } from '../../core/playback';
 import { useCurrentItem, useStore } from '../../core/store';
 import { cx } from '../controls';
@@ -16,6 +17,8 @@ export interface VideoSurfaceProps {
   overlaysVisible: boolean;
   /** Every pointer move over the surface counts as activity. */
   onPointerMoved: (e: PointerEvent) => void;
+  /** Keys on the focused surface (Shift+F10 and the Menu key raise the player menu). */
+  onKeyDown?: (e: KeyboardEvent<HTMLDivElement>) => void;
 }
 
 const currentTime = () => readout.currentTime;
@@ -24,7 +27,8 @@ const currentTime = () => readout.currentTime;
  * The page's one video element with everything drawn over it: subtitles,
  * spinner, flash badge, seek bubble and the error card.
  */
-export function VideoSurface({ overlaysVisible, onPointerMoved }: VideoSurfaceProps) {
+export function VideoSurface({ overlaysVisible, onPointerMoved, onKeyDown }: VideoSurfaceProps) {
+  const t = useT();
   const video = usePlayerVideo();
   const item = useCurrentItem();
   const adjust = useStore((s) => s.adjust);
@@ -44,10 +48,16 @@ export function VideoSurface({ overlaysVisible, onPointerMoved }: VideoSurfacePr
   const zoomed = adjust.zoom > 1;
 
   return (
+    // A stop of its own in the Tab order: the player's keys and its menu act
+    // on the video, and a keyboard user needs somewhere to stand for them.
     <div
       data-testid="video-surface"
+      role="group"
+      aria-label={t('video')}
+      tabIndex={0}
+      onKeyDown={onKeyDown}
       className={cx(
-        'absolute inset-0 overflow-hidden bg-black',
+        'absolute inset-0 overflow-hidden bg-black outline-none focus-visible:outline focus-visible:outline-2 focus-visible:-outline-offset-2 focus-visible:outline-primary',
         !overlaysVisible ? 'cursor-none' : zoomed && 'cursor-grab active:cursor-grabbing',
       )}
       {...gestures}

@@ -7,6 +7,7 @@ import { PlayerScreen } from './PlayerScreen';
 import { ControlBar } from './ControlBar';
 import { PlaylistPanel } from './PlaylistPanel';
 import { SeekBar } from './SeekBar';
+import { ContextMenu } from '../overlays/ContextMenu';
 import { videoFile } from '../../test/fixtures';
 
 // The engine faked at what the views may read of it: no media in jsdom.
@@ -499,7 +500,7 @@ describe('control bar', () => {
 });
 
 describe('playlist panel', () => {
-  const names = () => screen.getAllByRole('listitem').map((r) => r.textContent ?? '');
+  const names = () => screen.getAllByRole('option').map((r) => r.textContent ?? '');
 
   beforeEach(() => {
     useStore.setState({
@@ -525,7 +526,7 @@ describe('playlist panel', () => {
 
   it('plays another item on click, never the current one again', () => {
     render(<PlaylistPanel />);
-    const rows = screen.getAllByRole('listitem');
+    const rows = screen.getAllByRole('option');
     fireEvent.click(rows[1]);
     fireEvent.click(rows[3]);
     expect((useStore.getState().playIndex as ReturnType<typeof vi.fn>).mock.calls).toEqual([[3]]);
@@ -533,7 +534,7 @@ describe('playlist panel', () => {
 
   it('reorders by dragging in list view, and not while a query is typed', () => {
     render(<PlaylistPanel />);
-    const rows = () => screen.getAllByRole('listitem');
+    const rows = () => screen.getAllByRole('option');
     const moveInQueue = useStore.getState().moveInQueue as ReturnType<typeof vi.fn>;
     const dragRow = (from: HTMLElement, to: HTMLElement) => {
       document.elementFromPoint = () => to;
@@ -583,10 +584,69 @@ describe('playlist panel', () => {
 
   it('removes other items but offers no remove on the current one', () => {
     render(<PlaylistPanel />);
-    const buttons = screen.getAllByRole('button', { name: 'Remove from playlist' });
+    // Not buttons: an option holds nothing focusable; keys use Delete or the row's menu.
+    const buttons = screen.getAllByTitle('Remove from playlist');
     expect(buttons).toHaveLength(3);
     fireEvent.click(buttons[0]);
     expect(useStore.getState().removeFromQueue).toHaveBeenCalledWith(0);
     expect(useStore.getState().playIndex).not.toHaveBeenCalled();
+  });
+
+  it('is one Tab stop, moved through with arrows; Enter plays, Alt+arrows reorder, Delete removes', () => {
+    render(<PlaylistPanel />);
+    const rows = () => screen.getAllByRole('option');
+    const mock = (name: 'playIndex' | 'moveInQueue' | 'removeFromQueue') =>
+      useStore.getState()[name] as ReturnType<typeof vi.fn>;
+    // The current entry holds the list's one stop.
+    expect(rows().map((r) => r.tabIndex)).toEqual([-1, 0, -1, -1]);
+    expect(rows()[1]).toHaveAttribute('aria-selected', 'true');
+
+    act(() => rows()[1].focus());
+    fireEvent.keyDown(document.activeElement!, { key: 'ArrowDown' });
+    expect(document.activeElement).toBe(rows()[2]);
+    expect(rows().map((r) => r.tabIndex)).toEqual([-1, -1, 0, -1]);
+    fireEvent.keyDown(document.activeElement!, { key: 'End' });
+    expect(document.activeElement).toBe(rows()[3]);
+    fireEvent.keyDown(document.activeElement!, { key: 'ArrowDown' });
+    expect(document.activeElement).toBe(rows()[3]);
+    fireEvent.keyDown(document.activeElement!, { key: 'Home' });
+    expect(document.activeElement).toBe(rows()[0]);
+
+    fireEvent.keyDown(rows()[0], { key: 'Enter' });
+    fireEvent.keyDown(rows()[1], { key: 'Enter' });
+    expect(mock('playIndex').mock.calls).toEqual([[0]]);
+
+    fireEvent.keyDown(rows()[2], { key: 'ArrowUp', altKey: true });
+    fireEvent.keyDown(rows()[0], { key: 'ArrowUp', altKey: true });
+    fireEvent.keyDown(rows()[3], { key: 'ArrowDown', altKey: true });
+    expect(mock('moveInQueue').mock.calls).toEqual([[2, 1]]);
+
+    fireEvent.keyDown(rows()[1], { key: 'Delete' });
+    fireEvent.keyDown(rows()[3], { key: 'Delete' });
+    expect(mock('removeFromQueue').mock.calls).toEqual([[3]]);
+
+    // The rule of dragging: no reordering while a search is typed.
+    fireEvent.change(screen.getByRole('searchbox'), { target: { value: 'o' } });
+    fireEvent.keyDown(rows()[1], { key: 'ArrowUp', altKey: true });
+    expect(mock('moveInQueue')).toHaveBeenCalledTimes(1);
+  });
+
+  it('opens the item menu with Shift+F10 or the Menu key, focused on its first entry', () => {
+    render(
+      <>
+        <PlaylistPanel />
+        <ContextMenu />
+      </>,
+    );
+    const row = screen.getAllByRole('option')[2];
+    act(() => row.focus());
+    fireEvent.keyDown(row, { key: 'F10', shiftKey: true });
+    expect(document.activeElement).toHaveTextContent('Play');
+    expect(document.activeElement).toHaveAttribute('role', 'menuitem');
+    fireEvent.keyDown(document.activeElement!, { key: 'Escape' });
+    expect(useStore.getState().menu).toBeNull();
+    expect(document.activeElement).toBe(row);
+    fireEvent.keyDown(row, { key: 'ContextMenu' });
+    expect(useStore.getState().menu).not.toBeNull();
   });
 });

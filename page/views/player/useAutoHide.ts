@@ -1,5 +1,23 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
+import type { FocusEvent } from 'react';
 import { useStore } from '../../core/store';
+
+/** Spread on each bar: the pointer resting on it, or keyboard focus inside it, keeps the overlays. */
+export interface BarHandlers {
+  onMouseEnter: () => void;
+  onMouseLeave: () => void;
+  onFocus: (e: FocusEvent<HTMLElement>) => void;
+  onBlur: (e: FocusEvent<HTMLElement>) => void;
+}
+
+/** Focus that keys put there; a clicked button keeps focus too, and must not pin the bars. */
+function keyboardFocus(el: Element): boolean {
+  try {
+    return el.matches(':focus-visible');
+  } catch {
+    return true;
+  }
+}
 
 export interface AutoHide {
   /** Whether the bars are shown (and the cursor too). */
@@ -8,8 +26,7 @@ export interface AutoHide {
   activity: () => void;
   /** A pointer move to these screen coordinates; a "move" that did not move is ignored. */
   moved: (screenX: number, screenY: number) => void;
-  /** Spread on each bar: while the pointer is over one the overlays stay. */
-  barHandlers: { onMouseEnter: () => void; onMouseLeave: () => void };
+  barHandlers: BarHandlers;
 }
 
 /**
@@ -24,6 +41,7 @@ export function useAutoHide(): AutoHide {
   const menuOpen = useStore((s) => s.menu !== null);
 
   const [shown, setShown] = useState(true);
+  const [focusInBar, setFocusInBar] = useState(false);
   const overBar = useRef(false);
   const timer = useRef<ReturnType<typeof setTimeout>>();
   const delay = useRef(hideDelay);
@@ -55,14 +73,32 @@ export function useAutoHide(): AutoHide {
 
   useEffect(() => () => clearTimeout(timer.current), []);
 
-  const barHandlers = useRef({
+  // Keys are activity as much as the pointer: whoever drives the player by
+  // keyboard sees what the keys do.
+  useEffect(() => {
+    const onKey = () => activity();
+    window.addEventListener('keydown', onKey, true);
+    return () => window.removeEventListener('keydown', onKey, true);
+  }, [activity]);
+
+  const barHandlers = useRef<BarHandlers>({
     onMouseEnter: () => {
       overBar.current = true;
     },
     onMouseLeave: () => {
       overBar.current = false;
     },
+    onFocus: (e) => setFocusInBar(keyboardFocus(e.target)),
+    onBlur: (e) => {
+      const next = e.relatedTarget;
+      if (!(next instanceof Node) || !e.currentTarget.contains(next)) setFocusInBar(false);
+    },
   }).current;
 
-  return { visible: shown || !playing || dialogOpen || menuOpen, activity, moved, barHandlers };
+  return {
+    visible: shown || !playing || dialogOpen || menuOpen || focusInBar,
+    activity,
+    moved,
+    barHandlers,
+  };
 }

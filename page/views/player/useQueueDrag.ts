@@ -90,7 +90,7 @@ export function useQueueDrag(
   const onPointerDown = (e: PointerEvent<HTMLElement>, index: number) => {
     if (!enabled || e.button !== 0) return;
     // The row's remove button is pressed, not dragged.
-    if (e.target instanceof Element && e.target.closest('button')) return;
+    if (e.target instanceof Element && e.target.closest('[data-queue-remove]')) return;
     press.current = { index, y: e.clientY, pointerId: e.pointerId, dragging: false, over: null };
   };
 
