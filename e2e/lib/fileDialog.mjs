@@ -4,10 +4,10 @@ import { sleep, windowsNamed } from './program.mjs';
 
 const xdo = (...args) => execFileSync('xdotool', args.map(String));
 
-// Waits for the chooser titled `title`, goes to `folder` through its location field and
+// Waits for the chooser titled `title`, types `location` into its location field and
 // accepts it. The chooser opens on its recent files, where a typed location is not taken,
 // so it is sent to the home folder first (Alt+Home).
-export async function chooseFolderInDialog(title, folder, ms = 30000) {
+async function typeLocationInDialog(title, location, ms) {
   const end = Date.now() + ms;
   let win;
   while (!(win = windowsNamed(title, { visibleOnly: true })[0])) {
@@ -21,12 +21,22 @@ export async function chooseFolderInDialog(title, folder, ms = 30000) {
   await sleep(300);
   xdo('key', '--clearmodifiers', 'ctrl+l');
   await sleep(200);
-  xdo('type', '--delay', 5, folder.endsWith('/') ? folder : folder + '/');
+  xdo('type', '--delay', 5, location);
   await sleep(300);
   xdo('key', 'Return');
   // Some versions only enter the folder on Return; the Open button then takes it.
   for (let i = 0; i < 20 && windowsNamed(title, { visibleOnly: true }).length; i++) await sleep(100);
   if (windowsNamed(title, { visibleOnly: true }).length) xdo('key', '--clearmodifiers', 'alt+o');
+}
+
+// Goes to `folder` in the chooser titled `title` and accepts it.
+export async function chooseFolderInDialog(title, folder, ms = 30000) {
+  await typeLocationInDialog(title, folder.endsWith('/') ? folder : folder + '/', ms);
+}
+
+// Picks the file at the full path `file` in the chooser titled `title`.
+export async function chooseFileInDialog(title, file, ms = 30000) {
+  await typeLocationInDialog(title, file, ms);
 }
 
 // Picks a colour of the desktop's colour chooser titled `title` with the pointer and

@@ -1,0 +1,180 @@
+// The player driven by keys alone: no pointer event reaches the page in this test.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { test } from 'node:test';
+import { Key } from 'selenium-webdriver';
+import { chooseFileInDialog } from '../lib/fileDialog.mjs';
+import { makeVideo } from '../lib/media.mjs';
+import { launch, sleep } from '../lib/program.mjs';
+
+// What has focus, in the words the test checks.
+const FOCUSED = `
+  const el = document.activeElement;
+  if (!el || el === document.body) return { tag: 'body' };
+  const bar = el.closest('[data-testid="player-bottom-bar"], [data-testid="player-top-bar"]');
+  return {
+    tag: el.tagName.toLowerCase(),
+    role: el.getAttribute('role'),
+    label: el.getAttribute('aria-label'),
+    text: (el.textContent || '').trim().slice(0, 80),
+    testid: el.getAttribute('data-testid'),
+    panel: el.closest('[data-menu-panel]')?.getAttribute('data-menu-panel') ?? null,
+    dialog: el.closest('[role="dialog"]')?.getAttribute('aria-labelledby') ?
+      document.getElementById(el.closest('[role="dialog"]').getAttribute('aria-labelledby')).textContent : null,
+    queueIndex: el.getAttribute('data-queue-index'),
+    selected: el.getAttribute('aria-selected'),
+    expanded: el.getAttribute('aria-expanded'),
+    // A focused control in a bar must be on show, never faded out.
+    hiddenBar: bar ? getComputedStyle(bar).opacity !== '1' && bar.className.includes('opacity-0') : false,
+  };`;
+
+async function focused(program) {
+  return program.run(FOCUSED);
+}
+
+// Waits until what has focus passes `check`; fails with what had it last.
+async function expectFocus(program, what, check, ms = 10000) {
+  const end = Date.now() + ms;
+  let f;
+  for (;;) {
+    f = await focused(program);
+    if (check(f)) return f;
+    if (Date.now() > end) assert.fail(`focus is not on ${what}: ${JSON.stringify(f)}`);
+    await sleep(50);
+  }
+}
+
+async function keys(program, ...sequence) {
+  await program.driver.actions().sendKeys(...sequence).perform();
+}
+
+async function chord(program, modifier, key) {
+  await program.driver.actions().keyDown(modifier).sendKeys(key).keyUp(modifier).perform();
+}
+
+// Presses `key` until focus passes `check`, at most `limit` times; every stop on the way
+// must be on show. Returns the stops passed.
+async function pressUntil(program, key, what, check, limit = 40) {
+  const stops = [];
+  for (let i = 0; i < limit; i++) {
+    if (key === 'shift+tab') await chord(program, Key.SHIFT, Key.TAB);
+    else await keys(program, key);
+    // The key's effects land within the action; a moment more for React's commit.
+    await sleep(30);
+    const f = await focused(program);
+    stops.push(f.label || f.text || f.tag);
+    assert.equal(f.hiddenBar, false, `a focused control is hidden: ${JSON.stringify(f)}`);
+    if (check(f)) return stops;
+  }
+  assert.fail(`never reached ${what}; passed ${JSON.stringify(stops)}`);
+}
+
+test('keyboard only: open, the more menu, the sleep dialog, the player menu and the playlist', async () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'orvena-keys-'));
+  // Long enough to keep playing through the whole test; siblings fill the queue.
+  for (const n of [1, 2, 3]) {
+    makeVideo(path.join(dir, `Clip ${n}.mp4`), { seconds: 120, size: '320x180', rate: 10 });
+  }
+  const program = await launch();
+  try {
+    await program.waitFor(`return !!document.querySelector('[data-testid="home-screen"]')`);
+
+    // Ctrl+O and the desktop's chooser, answered from its keyboard.
+    await chord(program, Key.CONTROL, 'o');
+    await chooseFileInDialog('Open video…', path.join(dir, 'Clip 1.mp4'));
+    await program.waitFor(
+      `const v = document.querySelector('[data-testid="player-video"]'); return v && v.readyState >= 1`,
+      30000,
+    );
+    await program.waitFor(`return document.querySelectorAll('[data-queue-index]').length === 0`);
+
+    // Tab through the player to the More button.
+    const toMore = await pressUntil(program, Key.TAB, 'More', (f) => f.label === 'More');
+    if (process.env.E2E_VERBOSE) console.log('Tab stops:', toMore);
+    assert.ok(toMore.includes('Playback position'), `the seek bar is a stop: ${toMore}`);
+    const seekBar = await program.run(
+      `const s = document.querySelector('[data-testid="seek-bar"]');
+       return { role: s.getAttribute('role'), text: s.getAttribute('aria-valuetext') }`,
+    );
+    assert.equal(seekBar.role, 'slider');
+    assert.match(seekBar.text, /^\d+:\d\d \/ 2:00$/);
+
+    // Enter opens the menu on its first entry; ↓ walks to the sleep timer.
+    await keys(program, Key.ENTER);
+    await expectFocus(program, 'the first entry of the more menu', (f) =>
+      f.panel === 'main' && f.text === 'Screenshot');
+    assert.equal(
+      await program.run(`return document.querySelector('[data-menu-button="more"]').getAttribute('aria-expanded')`),
+      'true',
+    );
+    await pressUntil(program, Key.ARROW_DOWN, 'Sleep timer', (f) => f.panel === 'main' && f.text === 'Sleep timer', 12);
+
+    // Enter opens the sleep dialog with focus on its first choice.
+    await keys(program, Key.ENTER);
+    const first = await expectFocus(program, 'the sleep dialog', (f) => f.dialog === 'Sleep timer');
+    assert.equal(first.text, '15 min');
+    assert.equal(await program.run(`return !!document.querySelector('[data-menu-panel]')`), false);
+
+    // Tab goes round the dialog: six durations, after this video, Close, and back.
+    const round = [];
+    for (let i = 0; i < 8; i++) {
+      await keys(program, Key.TAB);
+      const f = await expectFocus(program, 'a control of the sleep dialog', (g) => g.dialog === 'Sleep timer');
+      round.push(f.text);
+    }
+    assert.deepEqual(round, ['30 min', '45 min', '60 min', '90 min', '120 min', 'After this video', 'Close', '15 min']);
+    await chord(program, Key.SHIFT, Key.TAB);
+    await expectFocus(program, 'Close, from Shift+Tab', (f) => f.dialog === 'Sleep timer' && f.text === 'Close');
+
+    // Escape closes it and focus is back on More.
+    await keys(program, Key.ESCAPE);
+    await expectFocus(program, 'More', (f) => f.label === 'More');
+    assert.equal(await program.run(`return document.querySelector('[role="dialog"]')`), null);
+
+    // Back to the video surface; Shift+F10 raises the player menu, → opens a submenu.
+    await pressUntil(program, 'shift+tab', 'the video', (f) => f.testid === 'video-surface');
+    await chord(program, Key.SHIFT, Key.F10);
+    await expectFocus(program, 'the first entry of the player menu', (f) =>
+      f.panel === 'main' && /^(Play|Pause)/.test(f.text));
+    await keys(program, Key.ARROW_DOWN);
+    await expectFocus(program, 'Skip', (f) => f.panel === 'main' && f.text === 'Skip');
+    await keys(program, Key.ARROW_RIGHT);
+    await expectFocus(program, 'the first entry of the submenu', (f) => f.panel === 'sub' && f.text.startsWith('Rewind 10 s'));
+    await keys(program, Key.ARROW_LEFT);
+    await expectFocus(program, 'Skip again', (f) => f.panel === 'main' && f.text === 'Skip');
+    await keys(program, Key.ESCAPE);
+    await expectFocus(program, 'the video', (f) => f.testid === 'video-surface');
+    assert.equal(await program.run(`return !!document.querySelector('[data-menu-panel]')`), false);
+
+    // The playlist button, then into the list: one stop, on the current entry.
+    await pressUntil(program, Key.TAB, 'the playlist button', (f) => f.label === 'Playlist (Q)');
+    await keys(program, Key.ENTER);
+    await program.waitFor(`return document.querySelectorAll('[role="option"]').length === 3`);
+    await pressUntil(program, Key.TAB, 'the playlist', (f) => f.role === 'option');
+    const current = await focused(program);
+    assert.deepEqual([current.queueIndex, current.selected], ['0', 'true']);
+
+    // ↓ then Enter plays the next entry.
+    await keys(program, Key.ARROW_DOWN);
+    await expectFocus(program, 'the second entry', (f) => f.role === 'option' && f.queueIndex === '1');
+    await keys(program, Key.ENTER);
+    await expectFocus(program, 'the second entry, now playing', (f) =>
+      f.queueIndex === '1' && f.selected === 'true' && f.text.includes('Clip 2'));
+    await program.waitFor(
+      `return document.querySelector('[data-testid="player-top-bar"]').textContent.includes('Clip 2.mp4')`,
+    );
+
+    // Alt+↑ moves it up, and focus goes with it.
+    await chord(program, Key.ALT, Key.ARROW_UP);
+    await expectFocus(program, 'the moved entry', (f) =>
+      f.queueIndex === '0' && f.selected === 'true' && f.text.includes('Clip 2'));
+    const order = await program.run(
+      `return [...document.querySelectorAll('[role="option"]')].map((r) => r.textContent.match(/Clip \\d/)[0])`,
+    );
+    assert.deepEqual(order, ['Clip 2', 'Clip 1', 'Clip 3']);
+  } finally {
+    await program.quit();
+  }
+});
