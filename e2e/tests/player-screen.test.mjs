@@ -66,7 +66,7 @@ test('player screen: layouts, F/Escape fullscreen and the T mini player', async 
     await program.driver.findElement(By.css('button[aria-label="Playlist (Q)"]')).click();
     await program.waitFor(`return !!document.querySelector('[data-testid="playlist-panel"]')`);
     const rows = await program.run(
-      `return [...document.querySelectorAll('[data-testid="playlist-panel"] [role="listitem"]')].map((r) => r.textContent)`,
+      `return [...document.querySelectorAll('[data-testid="playlist-panel"] [role="option"]')].map((r) => r.textContent)`,
     );
     assert.equal(rows.length, 3);
     assert.match(rows[0], /Episode 1/);

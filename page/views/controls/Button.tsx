@@ -13,6 +13,8 @@ export interface ButtonProps {
   icon?: IconName | (string & {});
   disabled?: boolean;
   danger?: boolean;
+  /** Set on buttons that open a menu: its name, and whether that menu is open now. */
+  menu?: { name: string; expanded: boolean };
   className?: string;
 }
 
@@ -44,12 +46,16 @@ export function Button({
   icon,
   disabled = false,
   danger = false,
+  menu,
   className,
 }: ButtonProps) {
   return (
     <button
       type="button"
       disabled={disabled}
+      aria-haspopup={menu ? 'menu' : undefined}
+      aria-expanded={menu?.expanded}
+      data-menu-button={menu?.name}
       onClick={onClick}
       className={cx(
         'focus-ring inline-flex h-10 shrink-0 items-center justify-center gap-2 whitespace-nowrap rounded-full outline-none',

@@ -12,9 +12,12 @@ export interface LibraryItemProps {
   file: VideoFile;
   order: number;
   onPlay: () => void;
+  /** The list's one stop in the Tab order. */
+  tabStop: boolean;
+  onFocus: () => void;
 }
 
-function useLibraryItem({ file, onPlay }: LibraryItemProps) {
+function useLibraryItem({ file, onPlay, tabStop, onFocus }: LibraryItemProps) {
   const saved = useStore((s) => s.progress[pathKey(file.path)]);
   const pct = saved && saved.dur > 0 ? Math.min(100, (saved.pos / saved.dur) * 100) : 0;
   const menu = () => fileMenuItems(file, onPlay);
@@ -22,8 +25,11 @@ function useLibraryItem({ file, onPlay }: LibraryItemProps) {
     pct,
     fallbackDur: saved?.dur ?? 0,
     item: {
-      role: 'listitem',
+      role: 'option',
+      'aria-selected': false,
       'data-path': file.path,
+      tabIndex: tabStop ? 0 : -1,
+      onFocus,
       onClick: onPlay,
       onContextMenu: (e: MouseEvent) => openMenuAtPointer(e, menu()),
     },
@@ -38,7 +44,7 @@ export function LibraryCard(p: LibraryItemProps) {
     <div
       {...item}
       data-testid="library-card"
-      className="group relative animate-card-in cursor-pointer rounded-m3-md p-2 transition-colors duration-200 hover:bg-on-surface/[.06]"
+      className="focus-ring group relative animate-card-in cursor-pointer rounded-m3-md p-2 outline-none transition-colors duration-200 hover:bg-on-surface/[.06]"
       style={entrance(p.order)}
     >
       <VideoThumb path={file.path} size={file.size} fallbackDur={fallbackDur} pct={pct} />
@@ -76,7 +82,7 @@ export function LibraryRow(p: LibraryItemProps) {
     <div
       {...item}
       data-testid="library-row"
-      className="group flex animate-card-in cursor-pointer items-center gap-4 rounded-m3-sm p-2 transition-colors duration-200 hover:bg-on-surface/[.06]"
+      className="focus-ring group flex animate-card-in cursor-pointer items-center gap-4 rounded-m3-sm p-2 outline-none transition-colors duration-200 hover:bg-on-surface/[.06] focus-visible:-outline-offset-2"
       style={entrance(p.order)}
     >
       <VideoThumb
@@ -101,18 +107,18 @@ export function LibraryRow(p: LibraryItemProps) {
       <span className="hidden w-24 shrink-0 text-right text-body-sm tabular-nums text-on-surface-variant lg:block">
         {shortDate(file.modified, lang)}
       </span>
-      <button
-        type="button"
+      {/* The pointer's shortcut for Enter on the row, which holds nothing focusable. */}
+      <span
+        aria-hidden="true"
         title={t('play')}
-        aria-label={t('play')}
         onClick={(e) => {
           e.stopPropagation();
           p.onPlay();
         }}
-        className="focus-ring flex h-8 w-8 shrink-0 items-center justify-center rounded-full bg-secondary-container text-on-secondary-container opacity-0 outline-none transition-opacity duration-200 focus-visible:opacity-100 group-hover:opacity-100"
+        className="flex h-8 w-8 shrink-0 cursor-pointer items-center justify-center rounded-full bg-secondary-container text-on-secondary-container opacity-0 transition-opacity duration-200 group-hover:opacity-100 group-focus-visible:opacity-100"
       >
         <Icon name="play_arrow" fill size={18} />
-      </button>
+      </span>
       <MoreButton
         onHover={false}
         className="text-on-surface-variant hover:bg-on-surface/[.08]"

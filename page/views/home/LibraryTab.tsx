@@ -1,10 +1,12 @@
 import { useEffect, useMemo, useRef, useState } from 'react';
+import type { KeyboardEvent } from 'react';
 import { visibleLibrary } from '../../core/library';
 import { useT, type MessageKey } from '../../core/i18n';
 import { useStore, type MenuItem, type Settings } from '../../core/store';
 import { sizeText } from '../../core/text';
 import { Button, Icon, SearchField, ViewToggle, cx } from '../controls';
-import { openMenuFromButton } from '../menus';
+import { focusIfThere, isMenuKey, listMove } from '../focus';
+import { fileMenuItems, openMenuAtElement, openMenuFromButton, useMenuExpanded } from '../menus';
 import { LibraryCard, LibraryRow } from './LibraryItem';
 import { CARD_GRID } from './entrance';
 
@@ -86,6 +88,47 @@ export function LibraryTab() {
 
   const play = (i: number) => a().playFiles(visible, i);
   const Item = view === 'list' ? LibraryRow : LibraryCard;
+  const sortOpen = useMenuExpanded('librarySort');
+
+  // One Tab stop for all the items: the one last focused, else the first.
+  const [focusPath, setFocusPath] = useState<string | null>(null);
+  const items = useRef<HTMLDivElement>(null);
+  const shownItems = visible.slice(0, shown);
+  const stop = shownItems.some((f) => f.path === focusPath) ? focusPath : shownItems[0]?.path;
+
+  const onItemsKey = (e: KeyboardEvent<HTMLDivElement>) => {
+    const el = e.target instanceof HTMLElement ? e.target : null;
+    const list = items.current;
+    if (!el || !list || el.getAttribute('role') !== 'option') return;
+    const options = [...list.querySelectorAll<HTMLElement>('[role="option"]')];
+    const i = options.indexOf(el);
+    if (i < 0) return;
+    const take = () => {
+      e.preventDefault();
+      e.stopPropagation();
+    };
+    if (isMenuKey(e)) {
+      take();
+      openMenuAtElement(
+        el,
+        fileMenuItems(shownItems[i], () => play(i)),
+      );
+      return;
+    }
+    if (e.altKey || e.ctrlKey || e.metaKey || e.shiftKey) return;
+    if (e.key === 'Enter') {
+      take();
+      play(i);
+      return;
+    }
+    // Cards flow in as many columns as fit: those sharing the first card's row.
+    const top = options[0].offsetTop;
+    const columns = view === 'list' ? 1 : options.filter((o) => o.offsetTop === top).length;
+    const to = listMove(e.key, i, options.length, columns);
+    if (to === null) return;
+    take();
+    focusIfThere(options[to]);
+  };
 
   let body;
   if (library.length === 0) body = <EmptyLibrary syncing={syncing} />;
@@ -102,12 +145,22 @@ export function LibraryTab() {
     body = (
       <div
         key={view}
-        role="list"
+        ref={items}
+        role="listbox"
+        aria-label={t('library')}
         data-testid="library-items"
         className={view === 'list' ? 'flex flex-col gap-0.5 px-6' : CARD_GRID}
+        onKeyDown={onItemsKey}
       >
-        {visible.slice(0, shown).map((file, i) => (
-          <Item key={file.path} file={file} order={i} onPlay={() => play(i)} />
+        {shownItems.map((file, i) => (
+          <Item
+            key={file.path}
+            file={file}
+            order={i}
+            onPlay={() => play(i)}
+            tabStop={file.path === stop}
+            onFocus={() => setFocusPath(file.path)}
+          />
         ))}
       </div>
     );
@@ -134,6 +187,7 @@ export function LibraryTab() {
           variant="tonal"
           icon="swap_vert"
           className="w-[150px]"
+          menu={{ name: 'librarySort', expanded: sortOpen }}
           onClick={(e) => openMenuFromButton(e, sortMenu(), { right: true })}
         >
           {t(sortLabel)}

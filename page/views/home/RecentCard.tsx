@@ -52,6 +52,7 @@ export function RecentCard({ entry, order }: { entry: RecentEntry; order: number
     >
       <VideoThumb path={entry.path} size={entry.size} fallbackDur={entry.dur} pct={pct} />
       <MoreButton
+        menuName={`recent:${entry.path}`}
         className="absolute right-3 top-3 bg-black/55 text-white hover:bg-black/70"
         onClick={(e: MouseEvent<HTMLElement>) => openMenuFromButton(e, menu(), { right: true })}
       />

@@ -4,6 +4,7 @@ import { applyLanguage } from '../../core/i18n';
 import { pathKey } from '../../core/paths';
 import { useStore, type RecentEntry } from '../../core/store';
 import { videoFile } from '../../test/fixtures';
+import { ContextMenu } from '../overlays/ContextMenu';
 import { HomeScreen } from './HomeScreen';
 import { continueWatching } from './HomeTab';
 
@@ -114,6 +115,38 @@ describe('HomeScreen', () => {
     expect(screen.getByTestId('library-no-results')).toHaveTextContent(
       'No videos match your search',
     );
+  });
+
+  it('library items are one Tab stop: arrows move, Enter plays, Shift+F10 opens the file menu', () => {
+    const playFiles = vi.fn();
+    useStore.setState({
+      playFiles,
+      homeTab: 'library',
+      library: ['a', 'b', 'c'].map((n, i) => ({ ...videoFile(`/v/${n}.mkv`), modified: 3 - i })),
+    });
+    useStore.getState().updateSettings({ librarySort: 'name', libraryView: 'list' });
+    render(
+      <>
+        <HomeScreen />
+        <ContextMenu />
+      </>,
+    );
+    const options = () => screen.getAllByRole('option');
+    expect(options().map((o) => o.tabIndex)).toEqual([0, -1, -1]);
+    // Nothing inside an item is a Tab stop of its own.
+    expect(options()[0].querySelector('button')).toBeNull();
+    act(() => options()[0].focus());
+    fireEvent.keyDown(options()[0], { key: 'ArrowDown' });
+    fireEvent.keyDown(document.activeElement!, { key: 'End' });
+    expect(document.activeElement).toBe(options()[2]);
+    expect(options().map((o) => o.tabIndex)).toEqual([-1, -1, 0]);
+    fireEvent.keyDown(document.activeElement!, { key: 'Enter' });
+    expect(playFiles).toHaveBeenCalledWith(expect.any(Array), 2);
+    fireEvent.keyDown(document.activeElement!, { key: 'F10', shiftKey: true });
+    expect(document.activeElement).toHaveAttribute('role', 'menuitem');
+    expect(document.activeElement).toHaveTextContent('Play');
+    fireEvent.keyDown(document.activeElement!, { key: 'Escape' });
+    expect(document.activeElement).toBe(options()[2]);
   });
 
   it('shows the recent card line with the position and a relative time', () => {
