@@ -124,6 +124,28 @@ describe('auto-hide of the overlays', () => {
     expect(hidden()).toBe(false);
   });
 
+  it('counts keys as activity, and keeps them while keys put focus in a bar', () => {
+    useStore.getState().updateSettings({ hideDelay: 1500 });
+    render(<PlayerScreen />);
+    act(() => vi.advanceTimersByTime(1500));
+    expect(hidden()).toBe(true);
+    fireEvent.keyDown(document.body, { key: 'Shift' });
+    expect(hidden()).toBe(false);
+    act(() => vi.advanceTimersByTime(1500));
+    expect(hidden()).toBe(true);
+
+    // Tab landing on a hidden control shows the bars, for as long as focus stays there.
+    const more = screen.getByRole('button', { name: 'More' });
+    act(() => more.focus());
+    expect(hidden()).toBe(false);
+    act(() => vi.advanceTimersByTime(10_000));
+    expect(hidden()).toBe(false);
+    const surface = screen.getByRole('group', { name: 'Video' });
+    act(() => surface.focus());
+    act(() => vi.advanceTimersByTime(1500));
+    expect(hidden()).toBe(true);
+  });
+
   it('keeps them while paused and while a menu or dialog is open, whatever the delay', () => {
     useStore.getState().updateSettings({ hideDelay: 1500 });
     useStore.setState({ playing: false });
@@ -333,6 +355,18 @@ describe('seek bar', () => {
     expect(label().style.left).toBe('300px');
     fireEvent.pointerLeave(bar);
     expect(label()).toHaveClass('invisible');
+  });
+
+  it('is a slider whose value is the playing time in clock form, rewritten as seconds pass', () => {
+    const { bar } = setup();
+    expect(bar).toHaveAttribute('role', 'slider');
+    expect(bar).toHaveAttribute('tabindex', '0');
+    expect(bar).toHaveAccessibleName('Playback position');
+    fake.engine.currentTime = 75.6;
+    act(() => vi.advanceTimersByTime(50));
+    expect(bar).toHaveAttribute('aria-valuenow', '75');
+    expect(bar).toHaveAttribute('aria-valuemax', '200');
+    expect(bar).toHaveAttribute('aria-valuetext', '1:15 / 3:20');
   });
 
   it('seeks once, on release, to the time under the pointer', () => {
@@ -648,5 +682,28 @@ describe('playlist panel', () => {
     expect(document.activeElement).toBe(row);
     fireEvent.keyDown(row, { key: 'ContextMenu' });
     expect(useStore.getState().menu).not.toBeNull();
+  });
+});
+
+describe('the player menu from the keyboard', () => {
+  it.each([
+    ['Shift+F10 on the video', { key: 'F10', shiftKey: true }, true],
+    ['the Menu key with nothing focused', { key: 'ContextMenu' }, false],
+  ])('%s opens it on its first entry; Escape leaves focus on the video', (_, key, onSurface) => {
+    useStore.setState({ playing: true });
+    render(
+      <>
+        <PlayerScreen />
+        <ContextMenu />
+      </>,
+    );
+    const surface = screen.getByRole('group', { name: 'Video' });
+    if (onSurface) act(() => surface.focus());
+    fireEvent.keyDown(document.activeElement ?? document.body, key);
+    expect(document.activeElement).toHaveAttribute('role', 'menuitem');
+    expect(document.activeElement).toHaveTextContent('Pause');
+    fireEvent.keyDown(document.activeElement!, { key: 'Escape' });
+    expect(useStore.getState().menu).toBeNull();
+    expect(document.activeElement).toBe(surface);
   });
 });
