@@ -1,24 +1,21 @@
 // The accessibility audit: axe-core runs inside the real program on every screen, menu and
 // dialog, one launch walking through them all. No violation of serious or critical impact is
 // allowed; the figures of each screen are printed for the record.
-import assert from "node:assert/strict";
-import fs from "node:fs";
-import { createRequire } from "node:module";
-import path from "node:path";
-import { test } from "node:test";
-import { By } from "selenium-webdriver";
-import { makeVideo } from "../lib/media.mjs";
-import { launch, makeHome } from "../lib/program.mjs";
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import { createRequire } from 'node:module';
+import path from 'node:path';
+import { test } from 'node:test';
+import { By } from 'selenium-webdriver';
+import { makeVideo } from '../lib/media.mjs';
+import { dataFolder, launch, makeHome } from '../lib/program.mjs';
 
-const AXE_SOURCE = fs.readFileSync(
-  createRequire(import.meta.url).resolve("axe-core"),
-  "utf8",
-);
-const IMPACTS = ["critical", "serious", "moderate", "minor"];
-const FAILING = new Set(["critical", "serious"]);
+const AXE_SOURCE = fs.readFileSync(createRequire(import.meta.url).resolve('axe-core'), 'utf8');
+const IMPACTS = ['critical', 'serious', 'moderate', 'minor'];
+const FAILING = new Set(['critical', 'serious']);
 
-const ESCAPE = "\uE00C";
-const MENU = "[data-menu-panel]";
+const ESCAPE = '\uE00C';
+const MENU = '[data-menu-panel]';
 const MAIN = '[data-menu-panel="main"]';
 const SUB = '[data-menu-panel="sub"]';
 const DIALOG = '[role="dialog"]';
@@ -35,16 +32,19 @@ async function audit(program, scope = []) {
        a.playState !== 'running' || a.effect.getTiming().iterations === Infinity)`,
     15000,
   );
-  if (!(await program.run(`return !!window.axe`)))
-    await program.run(AXE_SOURCE);
+  if (!(await program.run(`return !!window.axe`))) await program.run(AXE_SOURCE);
   const result = await program.driver.executeAsyncScript(
     `const done = arguments[arguments.length - 1];
      const scope = arguments[0];
      const context = scope.length ? { include: scope.map((s) => [s]) } : document;
-     axe.run(context, { resultTypes: ['violations'] }).then(
+     axe.run(context, { resultTypes: ['violations', 'incomplete'] }).then(
        (r) => done({
          passes: r.passes.length,
-         incomplete: r.incomplete.length,
+         incomplete: r.incomplete.map((i) => ({
+           id: i.id,
+           nodes: i.nodes.map((n) => n.target.join(' ')),
+           why: [...new Set(i.nodes.flatMap((n) => n.any.map((c) => c.message)))].join('; '),
+         })),
          violations: r.violations.map((v) => ({
            id: v.id,
            impact: v.impact,
@@ -61,7 +61,7 @@ async function audit(program, scope = []) {
 
 async function until(program, css, present = true) {
   await program.waitFor(
-    `return ${present ? "" : "!"}document.querySelector(arguments[0])`,
+    `return ${present ? '' : '!'}document.querySelector(arguments[0])`,
     20000,
     css,
   );
@@ -73,7 +73,7 @@ async function click(program, css) {
 }
 
 /** Clicks the button inside `scope` whose text or accessible name starts with `label`. */
-async function clickButton(program, label, scope = "body") {
+async function clickButton(program, label, scope = 'body') {
   const el = await program.waitFor(
     `return [...document.querySelectorAll(arguments[0] + ' button')].find((b) =>
        b.textContent.trim().startsWith(arguments[1]) ||
@@ -122,17 +122,11 @@ async function openSubmenu(program, label) {
   for (let attempt = 0; ; attempt++) {
     await program.driver.actions().move({ origin: el }).perform();
     try {
-      return await program.waitFor(
-        `return !!document.querySelector('${SUB}')`,
-        5000,
-      );
+      return await program.waitFor(`return !!document.querySelector('${SUB}')`, 5000);
     } catch (e) {
       // A busy machine can move the pointer before the entry takes hover: leave and come back.
       if (attempt === 3) throw e;
-      await program.driver
-        .actions()
-        .move({ origin: el, x: 0, y: -30 })
-        .perform();
+      await program.driver.actions().move({ origin: el, x: 0, y: -30 }).perform();
     }
   }
 }
@@ -144,7 +138,7 @@ const submenuLabels = (program) =>
   );
 
 async function moreMenu(program) {
-  await clickButton(program, "More", '[data-testid="player-screen"]');
+  await clickButton(program, 'More', '[data-testid="player-screen"]');
   await until(program, MAIN);
 }
 
@@ -159,7 +153,7 @@ async function moreEntry(program, label) {
 // `leave` takes it back. A row with `each` audits one sub-row per name it returns.
 const SCREENS = [
   {
-    name: "library (grid)",
+    name: 'library (grid)',
     async reach(p) {
       await p.waitFor(
         `return document.querySelectorAll('[data-testid="library-card"]').length === 3`,
@@ -168,77 +162,61 @@ const SCREENS = [
     },
   },
   {
-    name: "library sort menu",
+    name: 'library sort menu',
     scope: [MENU],
-    reach: (p) =>
-      clickButton(p, "Date modified", '[data-testid="library-tab"]'),
+    reach: (p) => clickButton(p, 'Date modified', '[data-testid="library-tab"]'),
     leave: (p) => escape(p, MENU),
   },
   {
-    name: "library item menu",
+    name: 'library item menu',
     scope: [MENU],
     reach: (p) => contextMenu(p, '[data-testid="library-card"]'),
     leave: (p) => escape(p, MENU),
   },
   {
-    name: "library (list)",
+    name: 'library (list)',
     async reach(p) {
-      await click(
-        p,
-        '[data-testid="library-tab"] button[aria-label="List view"]',
-      );
+      await click(p, '[data-testid="library-tab"] button[aria-label="List view"]');
       await until(p, '[data-testid="library-row"]');
     },
   },
   {
-    name: "home (first use)",
+    name: 'home (first use)',
     async reach(p) {
-      await clickButton(p, "Home", '[data-testid="home-screen"] header');
+      await clickButton(p, 'Home', '[data-testid="home-screen"] header');
       await until(p, '[data-testid="welcome"]');
     },
   },
-  ...[
-    "appearance",
-    "playback",
-    "library",
-    "subtitles",
-    "window",
-    "data",
-    "about",
-  ].map((section, i, all) => ({
-    name: `settings: ${section}`,
-    async reach(p) {
-      if (i === 0) await click(p, 'button[aria-label="Settings"]');
-      await click(
-        p,
-        `[data-testid="settings-rail"] [data-section="${section}"]`,
-      );
-      await until(p, `[data-section="${section}"][aria-current="page"]`);
-    },
-    leave:
-      i === all.length - 1
-        ? (p) => click(p, 'button[aria-label="Back"]')
-        : undefined,
-  })),
+  ...['appearance', 'playback', 'library', 'subtitles', 'window', 'data', 'about'].map(
+    (section, i, all) => ({
+      name: `settings: ${section}`,
+      async reach(p) {
+        if (i === 0) await click(p, 'button[aria-label="Settings"]');
+        await click(p, `[data-testid="settings-rail"] [data-section="${section}"]`);
+        await until(p, `[data-section="${section}"][aria-current="page"]`);
+      },
+      leave: i === all.length - 1 ? (p) => click(p, 'button[aria-label="Back"]') : undefined,
+    }),
+  ),
   {
-    name: "player with playlist",
+    name: 'player with playlist',
     async reach(p) {
-      await clickButton(p, "Library", '[data-testid="home-screen"] header');
+      await clickButton(p, 'Library', '[data-testid="home-screen"] header');
       await click(p, '[data-testid="library-row"]');
       await p.waitFor(
-        `const v = document.querySelector('[data-testid="player-video"]'); return v && v.readyState >= 1`,
+        `const v = document.querySelector('[data-testid="player-video"]');
+         return v && v.readyState >= 2 && !v.paused`,
       );
-      // Paused, the bars stay on screen for as long as the audit takes.
-      await clickButton(p, "Play / Pause", '[data-testid="player-screen"]');
-      await p.waitFor(
-        `return document.querySelector('[data-testid="player-video"]').paused`,
-      );
-      await clickButton(p, "Playlist", '[data-testid="player-screen"]');
+      // Paused, the bars stay on screen for as long as the audit takes. By its key: the bars
+      // may already have faded on a busy machine, and a click would land on the video.
+      await p.driver.actions().sendKeys(' ').perform();
+      await p.waitFor(`return document.querySelector('[data-testid="player-video"]').paused`);
+      await clickButton(p, 'Playlist', '[data-testid="player-screen"]');
       await until(p, `${PANEL} [role="listitem"]`);
     },
   },
   {
-    name: "player menu",
+    name: 'player menu',
     scope: [MENU],
     reach: (p) => contextMenu(p, SURFACE),
     each: submenuLabels,
@@ -246,7 +224,7 @@ const SCREENS = [
     leave: (p) => escape(p, MENU),
   },
   {
-    name: "more menu",
+    name: 'more menu',
     scope: [MENU],
     reach: moreMenu,
     each: submenuLabels,
@@ -254,36 +232,33 @@ const SCREENS = [
     leave: (p) => escape(p, MENU),
   },
   {
-    name: "speed menu",
+    name: 'speed menu',
     scope: [MENU],
     reach: (p) =>
-      clickButton(p, "Speed", '[data-testid="player-screen"]').then(() =>
-        until(p, MAIN),
-      ),
+      clickButton(p, 'Speed', '[data-testid="player-screen"]').then(() => until(p, MAIN)),
     leave: (p) => escape(p, MENU),
   },
   {
-    name: "playlist item menu",
+    name: 'playlist item menu',
     scope: [MENU],
-    reach: (p) =>
-      contextMenu(p, `${PANEL} [role="listitem"]:not([aria-current])`),
+    reach: (p) => contextMenu(p, `${PANEL} [role="listitem"]:not([aria-current])`),
     leave: (p) => escape(p, MENU),
   },
   {
-    name: "subtitle dialog",
+    name: 'subtitle dialog',
     scope: [SCRIM],
     async reach(p) {
-      await clickButton(p, "Subtitles", '[data-testid="player-screen"]');
+      await clickButton(p, 'Subtitles', '[data-testid="player-screen"]');
       await until(p, DIALOG);
     },
     leave: (p) => escape(p, DIALOG),
   },
   ...[
-    ["adjust", "Video adjustments"],
-    ["audio", "Audio effects"],
-    ["sleep", "Sleep timer"],
-    ["info", "File info"],
-    ["shortcuts", "Keyboard shortcuts"],
+    ['adjust', 'Video adjustments'],
+    ['audio', 'Audio effects'],
+    ['sleep', 'Sleep timer'],
+    ['info', 'File info'],
+    ['shortcuts', 'Keyboard shortcuts'],
   ].map(([name, label]) => ({
     name: `${name} dialog`,
     scope: [SCRIM],
@@ -291,24 +266,24 @@ const SCREENS = [
     leave: (p) => escape(p, DIALOG),
   })),
   {
-    name: "home with history",
+    name: 'home with history',
     async reach(p) {
-      await clickButton(p, "Back", '[data-testid="player-top-bar"]');
-      await clickButton(p, "Home", '[data-testid="home-screen"] header');
+      await clickButton(p, 'Back', '[data-testid="player-top-bar"]');
+      await clickButton(p, 'Home', '[data-testid="home-screen"] header');
       await until(p, '[data-testid="recent-card"]');
     },
   },
   {
-    name: "recent item menu",
+    name: 'recent item menu',
     scope: [MENU],
     reach: (p) => contextMenu(p, '[data-testid="recent-card"]'),
     leave: (p) => escape(p, MENU),
   },
   {
-    name: "confirm dialog",
+    name: 'confirm dialog',
     scope: [SCRIM],
     async reach(p) {
-      await clickButton(p, "Clear history", '[data-testid="recently-opened"]');
+      await clickButton(p, 'Clear history', '[data-testid="recently-opened"]');
       await until(p, DIALOG);
     },
     leave: (p) => escape(p, DIALOG),
@@ -317,70 +292,63 @@ const SCREENS = [
 
 function figures(name, result) {
   const byImpact = Object.fromEntries(IMPACTS.map((i) => [i, 0]));
-  for (const v of result.violations)
-    byImpact[v.impact ?? "minor"] += v.nodes.length;
-  return {
-    screen: name,
-    ...byImpact,
-    passes: result.passes,
-    incomplete: result.incomplete,
-  };
+  for (const v of result.violations) byImpact[v.impact ?? 'minor'] += v.nodes.length;
+  return { screen: name, ...byImpact, passes: result.passes, incomplete: result.incomplete.length };
 }
 
-test("axe-core finds nothing serious on any screen, menu or dialog", async () => {
-  const home = makeHome();
-  for (const name of ["Alpha.mp4", "Beta.mp4", "Gamma.mp4"])
-    makeVideo(path.join(home, "Videos", name), { seconds: 20 });
-  const program = await launch({ home });
-  const rows = [];
-  const failures = [];
-  const record = (name, result) => {
-    rows.push(figures(name, result));
-    for (const v of result.violations.filter((v) => FAILING.has(v.impact))) {
-      const text =
-        `${name}: ${v.id} (${v.impact}) ${v.help}\n` +
-        v.nodes
-          .map(
-            (n) =>
-              `    ${n.target}\n      ${n.summary.replace(/\n/g, "\n      ")}`,
-          )
-          .join("\n");
-      failures.push(text);
-      console.log(text);
-    }
-    for (const v of result.violations.filter((v) => !FAILING.has(v.impact)))
-      console.log(
-        `${name}: ${v.id} (${v.impact}) on ${v.nodes.map((n) => n.target).join(", ")}`,
-      );
-  };
-  try {
-    for (const screen of SCREENS) {
-      await screen.reach(program);
-      record(screen.name, await audit(program, screen.scope));
-      for (const label of screen.each ? await screen.each(program) : []) {
-        await screen.reachEach(program, label);
-        record(`${screen.name} › ${label}`, await audit(program, screen.scope));
-      }
-      await screen.leave?.(program);
-    }
-  } catch (e) {
-    const shot = path.join(home, "a11y-audit-failure.png");
+// Both looks: the scheme's roles differ enough between them for one to pass and the other not.
+for (const theme of ['light', 'dark']) {
+  test(`axe-core finds nothing serious on any screen, menu or dialog (${theme})`, async () => {
+    const home = makeHome();
+    for (const name of ['Alpha.mp4', 'Beta.mp4', 'Gamma.mp4'])
+      makeVideo(path.join(home, 'Videos', name), { seconds: 20 });
+    fs.mkdirSync(dataFolder(home), { recursive: true });
     fs.writeFileSync(
-      shot,
-      Buffer.from(await program.driver.takeScreenshot(), "base64"),
+      path.join(dataFolder(home), 'state.json'),
+      JSON.stringify({ v: 2, settings: { themeMode: theme } }),
     );
-    throw new Error(`${e.message}\n(the window as it was: ${shot})`);
-  } finally {
-    await program.quit();
-    // The figures print even when a step failed on the way, for the screens that were reached.
-    console.log(
-      "violations (elements) by impact, and rules passed, per screen",
-    );
-    console.table(rows);
-  }
-  assert.deepEqual(
-    failures,
-    [],
-    `serious or critical violations:\n${failures.join("\n")}`,
-  );
-});
+    const program = await launch({ home });
+    const rows = [];
+    const failures = [];
+    const record = (name, result) => {
+      rows.push(figures(name, result));
+      for (const v of result.violations) {
+        const nodes = v.nodes.map(
+          (n) => `    ${n.target}\n      ${n.summary.replace(/\n/g, '\n      ')}`,
+        );
+        const text = `${theme} ${name}: ${v.id} (${v.impact}) ${v.help}\n${nodes.join('\n')}`;
+        if (FAILING.has(v.impact)) failures.push(text);
+        console.log(text);
+      }
+      // What axe could not decide by itself (text over video, say), for a look by eye.
+      for (const i of result.incomplete)
+        console.log(`${theme} ${name}: undecided ${i.id} (${i.why}) on ${i.nodes.join(', ')}`);
+    };
+    try {
+      await program.waitFor(
+        `return document.documentElement.classList.contains('dark') === arguments[0]`,
+        20000,
+        theme === 'dark',
+      );
+      for (const screen of SCREENS) {
+        await screen.reach(program);
+        record(screen.name, await audit(program, screen.scope));
+        for (const label of screen.each ? await screen.each(program) : []) {
+          await screen.reachEach(program, label);
+          record(`${screen.name} › ${label}`, await audit(program, screen.scope));
+        }
+        await screen.leave?.(program);
+      }
+    } catch (e) {
+      const shot = path.join(home, 'a11y-audit-failure.png');
+      fs.writeFileSync(shot, Buffer.from(await program.driver.takeScreenshot(), 'base64'));
+      throw new Error(`${e.message}\n(the window as it was: ${shot})`);
+    } finally {
+      await program.quit();
+      // The figures print even when a step failed on the way, for the screens that were reached.
+      console.log(`${theme}: violations (elements) by impact, and rules passed, per screen`);
+      console.table(rows);
+    }
+    assert.deepEqual(failures, [], `serious or critical violations:\n${failures.join('\n')}`);
+  });
+}
