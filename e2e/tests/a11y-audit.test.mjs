@@ -25,12 +25,28 @@ const PANEL = '[data-testid="playlist-panel"]';
 
 /** Runs axe-core on `scope` (selectors, the whole document when empty) once the page is still. */
 async function audit(program, scope = []) {
-  // Entrances (scale, rise, fade) change colours and boxes while they run; endless ones
-  // (a spinner, a shimmer) never end and are left alone.
-  await program.waitFor(
-    `return document.getAnimations().every((a) =>
-       a.playState !== 'running' || a.effect.getTiming().iterations === Infinity)`,
-    15000,
+  // Entrances (scale, rise, fade) change colours and boxes while they run, and one may start
+  // a frame after the last has ended; endless ones (a spinner, a shimmer) are left alone.
+  await program.driver.executeAsyncScript(
+    `const done = arguments[arguments.length - 1];
+     const moving = () => document.getAnimations().filter((a) =>
+       (a.playState === 'running' || a.pending) && a.effect.getTiming().iterations !== Infinity);
+     const frame = () => new Promise((r) => requestAnimationFrame(() => r()));
+     (async () => {
+       for (let still = 0; still < 3; ) {
+         const running = moving();
+         if (running.length === 0) {
+           still++;
+           await frame();
+           continue;
+         }
+         still = 0;
+         await Promise.race([
+           Promise.all(running.map((a) => a.finished.catch(() => {}))),
+           new Promise((r) => setTimeout(r, 2000)),
+         ]);
+       }
+     })().then(done);`,
   );
   if (!(await program.run(`return !!window.axe`))) await program.run(AXE_SOURCE);
   const result = await program.driver.executeAsyncScript(
@@ -156,7 +172,7 @@ const SCREENS = [
     name: 'library (grid)',
     async reach(p) {
       await p.waitFor(
-        `return document.querySelectorAll('[data-testid="library-card"]').length === 3`,
+        `return document.querySelectorAll('[data-testid="library-card"]').length === 4`,
       );
       await until(p, '[data-testid="home-scanning"]', false);
     },
@@ -202,7 +218,7 @@ const SCREENS = [
     name: 'player with playlist',
     async reach(p) {
       await clickButton(p, 'Library', '[data-testid="home-screen"] header');
-      await click(p, '[data-testid="library-row"]');
+      await click(p, '[data-testid="library-row"][data-path$="Alpha.mp4"]');
       await p.waitFor(
         `const v = document.querySelector('[data-testid="player-video"]');
          return v && v.readyState >= 2 && !v.paused`,
@@ -288,6 +304,14 @@ const SCREENS = [
     },
     leave: (p) => escape(p, DIALOG),
   },
+  {
+    name: 'playback error',
+    async reach(p) {
+      await clickButton(p, 'Library', '[data-testid="home-screen"] header');
+      await click(p, '[data-testid="library-row"][data-path$="Broken.mp4"]');
+      await until(p, '[data-testid="player-error"] [role="alertdialog"]');
+    },
+  },
 ];
 
 function figures(name, result) {
@@ -302,6 +326,7 @@ for (const theme of ['light', 'dark']) {
     const home = makeHome();
     for (const name of ['Alpha.mp4', 'Beta.mp4', 'Gamma.mp4'])
       makeVideo(path.join(home, 'Videos', name), { seconds: 20 });
+    fs.writeFileSync(path.join(home, 'Videos', 'Broken.mp4'), Buffer.alloc(64 * 1024, 0x5a));
     fs.mkdirSync(dataFolder(home), { recursive: true });
     fs.writeFileSync(
       path.join(dataFolder(home), 'state.json'),
