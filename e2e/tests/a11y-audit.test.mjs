@@ -8,7 +8,18 @@ import path from 'node:path';
 import { test } from 'node:test';
 import { By } from 'selenium-webdriver';
 import { makeVideo } from '../lib/media.mjs';
-import { dataFolder, launch, makeHome } from '../lib/program.mjs';
+import { ROOT, dataFolder, launch, makeHome } from '../lib/program.mjs';
+
+// The page's own message tables, for finding controls by what they say in either language.
+function messages(lang) {
+  const file = path.join(ROOT, 'page/core/i18n', `${lang}.ts`);
+  const text = fs.readFileSync(file, 'utf8');
+  return Object.fromEntries(
+    [...text.matchAll(/^\s+(\w+):\s*'((?:[^'\\]|\\.)*)',?$/gm)].map((m) => [m[1], m[2]]),
+  );
+}
+// The labels of the run in progress.
+let L;
 
 const AXE_SOURCE = fs.readFileSync(createRequire(import.meta.url).resolve('axe-core'), 'utf8');
 const IMPACTS = ['critical', 'serious', 'moderate', 'minor'];
@@ -154,7 +165,7 @@ const submenuLabels = (program) =>
   );
 
 async function moreMenu(program) {
-  await clickButton(program, 'More', '[data-testid="player-screen"]');
+  await clickButton(program, L.more, '[data-testid="player-screen"]');
   await until(program, MAIN);
 }
 
@@ -180,7 +191,7 @@ const SCREENS = [
   {
     name: 'library sort menu',
     scope: [MENU],
-    reach: (p) => clickButton(p, 'Date modified', '[data-testid="library-tab"]'),
+    reach: (p) => clickButton(p, L.sortDate, '[data-testid="library-tab"]'),
     leave: (p) => escape(p, MENU),
   },
   {
@@ -192,14 +203,14 @@ const SCREENS = [
   {
     name: 'library (list)',
     async reach(p) {
-      await click(p, '[data-testid="library-tab"] button[aria-label="List view"]');
+      await click(p, `[data-testid="library-tab"] button[aria-label="${L.viewList}"]`);
       await until(p, '[data-testid="library-row"]');
     },
   },
   {
     name: 'home (first use)',
     async reach(p) {
-      await clickButton(p, 'Home', '[data-testid="home-screen"] header');
+      await clickButton(p, L.home, '[data-testid="home-screen"] header');
       await until(p, '[data-testid="welcome"]');
     },
   },
@@ -207,17 +218,17 @@ const SCREENS = [
     (section, i, all) => ({
       name: `settings: ${section}`,
       async reach(p) {
-        if (i === 0) await click(p, 'button[aria-label="Settings"]');
+        if (i === 0) await click(p, `button[aria-label="${L.settings}"]`);
         await click(p, `[data-testid="settings-rail"] [data-section="${section}"]`);
         await until(p, `[data-section="${section}"][aria-current="page"]`);
       },
-      leave: i === all.length - 1 ? (p) => click(p, 'button[aria-label="Back"]') : undefined,
+      leave: i === all.length - 1 ? (p) => click(p, `button[aria-label="${L.back}"]`) : undefined,
     }),
   ),
   {
     name: 'player with playlist',
     async reach(p) {
-      await clickButton(p, 'Library', '[data-testid="home-screen"] header');
+      await clickButton(p, L.library, '[data-testid="home-screen"] header');
       await click(p, '[data-testid="library-row"][data-path$="Alpha.mp4"]');
       await p.waitFor(
         `const v = document.querySelector('[data-testid="player-video"]');
@@ -227,7 +238,7 @@ const SCREENS = [
       // may already have faded on a busy machine, and a click would land on the video.
       await p.driver.actions().sendKeys(' ').perform();
       await p.waitFor(`return document.querySelector('[data-testid="player-video"]').paused`);
-      await clickButton(p, 'Playlist', '[data-testid="player-screen"]');
+      await clickButton(p, L.queue, '[data-testid="player-screen"]');
       await until(p, `${PANEL} [role="listitem"]`);
     },
   },
@@ -251,7 +262,7 @@ const SCREENS = [
     name: 'speed menu',
     scope: [MENU],
     reach: (p) =>
-      clickButton(p, 'Speed', '[data-testid="player-screen"]').then(() => until(p, MAIN)),
+      clickButton(p, L.speed, '[data-testid="player-screen"]').then(() => until(p, MAIN)),
     leave: (p) => escape(p, MENU),
   },
   {
@@ -264,28 +275,28 @@ const SCREENS = [
     name: 'subtitle dialog',
     scope: [SCRIM],
     async reach(p) {
-      await clickButton(p, 'Subtitles', '[data-testid="player-screen"]');
+      await clickButton(p, L.subtitles, '[data-testid="player-screen"]');
       await until(p, DIALOG);
     },
     leave: (p) => escape(p, DIALOG),
   },
   ...[
-    ['adjust', 'Video adjustments'],
-    ['audio', 'Audio effects'],
-    ['sleep', 'Sleep timer'],
-    ['info', 'File info'],
-    ['shortcuts', 'Keyboard shortcuts'],
-  ].map(([name, label]) => ({
+    ['adjust', 'videoAdjust'],
+    ['audio', 'audioFx'],
+    ['sleep', 'sleepTimer'],
+    ['info', 'fileInfo'],
+    ['shortcuts', 'shortcuts'],
+  ].map(([name, key]) => ({
     name: `${name} dialog`,
     scope: [SCRIM],
-    reach: (p) => moreEntry(p, label),
+    reach: (p) => moreEntry(p, L[key]),
     leave: (p) => escape(p, DIALOG),
   })),
   {
     name: 'home with history',
     async reach(p) {
-      await clickButton(p, 'Back', '[data-testid="player-top-bar"]');
-      await clickButton(p, 'Home', '[data-testid="home-screen"] header');
+      await clickButton(p, L.back, '[data-testid="player-top-bar"]');
+      await clickButton(p, L.home, '[data-testid="home-screen"] header');
       await until(p, '[data-testid="recent-card"]');
     },
   },
@@ -299,7 +310,7 @@ const SCREENS = [
     name: 'confirm dialog',
     scope: [SCRIM],
     async reach(p) {
-      await clickButton(p, 'Clear history', '[data-testid="recently-opened"]');
+      await clickButton(p, L.clearHistory, '[data-testid="recently-opened"]');
       await until(p, DIALOG);
     },
     leave: (p) => escape(p, DIALOG),
@@ -307,7 +318,7 @@ const SCREENS = [
   {
     name: 'playback error',
     async reach(p) {
-      await clickButton(p, 'Library', '[data-testid="home-screen"] header');
+      await clickButton(p, L.library, '[data-testid="home-screen"] header');
       await click(p, '[data-testid="library-row"][data-path$="Broken.mp4"]');
       await until(p, '[data-testid="player-error"] [role="alertdialog"]');
     },
@@ -320,9 +331,17 @@ function figures(name, result) {
   return { screen: name, ...byImpact, passes: result.passes, incomplete: result.incomplete.length };
 }
 
-// Both looks: the scheme's roles differ enough between them for one to pass and the other not.
-for (const theme of ['light', 'dark']) {
-  test(`axe-core finds nothing serious on any screen, menu or dialog (${theme})`, async () => {
+// Both looks, whose colour roles differ enough for one to pass and the other not, and both
+// languages, whose tables must name every control; two walks cover the four.
+const RUNS = [
+  { theme: 'light', language: 'en' },
+  { theme: 'dark', language: 'vi' },
+];
+
+for (const { theme, language } of RUNS) {
+  const run = `${theme}, ${language}`;
+  test(`axe-core finds nothing serious on any screen, menu or dialog (${run})`, async () => {
+    L = messages(language);
     const home = makeHome();
     for (const name of ['Alpha.mp4', 'Beta.mp4', 'Gamma.mp4'])
       makeVideo(path.join(home, 'Videos', name), { seconds: 20 });
@@ -330,7 +349,7 @@ for (const theme of ['light', 'dark']) {
     fs.mkdirSync(dataFolder(home), { recursive: true });
     fs.writeFileSync(
       path.join(dataFolder(home), 'state.json'),
-      JSON.stringify({ v: 2, settings: { themeMode: theme } }),
+      JSON.stringify({ v: 2, settings: { themeMode: theme, language } }),
     );
     const program = await launch({ home });
     const rows = [];
@@ -341,19 +360,21 @@ for (const theme of ['light', 'dark']) {
         const nodes = v.nodes.map(
           (n) => `    ${n.target}\n      ${n.summary.replace(/\n/g, '\n      ')}`,
         );
-        const text = `${theme} ${name}: ${v.id} (${v.impact}) ${v.help}\n${nodes.join('\n')}`;
+        const text = `${run} ${name}: ${v.id} (${v.impact}) ${v.help}\n${nodes.join('\n')}`;
         if (FAILING.has(v.impact)) failures.push(text);
         console.log(text);
       }
       // What axe could not decide by itself (text over video, say), for a look by eye.
       for (const i of result.incomplete)
-        console.log(`${theme} ${name}: undecided ${i.id} (${i.why}) on ${i.nodes.join(', ')}`);
+        console.log(`${run} ${name}: undecided ${i.id} (${i.why}) on ${i.nodes.join(', ')}`);
     };
     try {
       await program.waitFor(
-        `return document.documentElement.classList.contains('dark') === arguments[0]`,
+        `const root = document.documentElement;
+         return root.classList.contains('dark') === arguments[0] && root.lang === arguments[1]`,
         20000,
         theme === 'dark',
+        language,
       );
       for (const screen of SCREENS) {
         await screen.reach(program);
@@ -371,7 +392,7 @@ for (const theme of ['light', 'dark']) {
     } finally {
       await program.quit();
       // The figures print even when a step failed on the way, for the screens that were reached.
-      console.log(`${theme}: violations (elements) by impact, and rules passed, per screen`);
+      console.log(`${run}: violations (elements) by impact, and rules passed, per screen`);
       console.table(rows);
     }
     assert.deepEqual(failures, [], `serious or critical violations:\n${failures.join('\n')}`);
