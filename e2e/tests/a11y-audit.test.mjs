@@ -127,9 +127,16 @@ async function contextMenu(program, css) {
   await until(program, MAIN);
 }
 
+// Escape closes one level at a time: an open submenu first, then its menu.
 async function escape(program, gone) {
-  await program.driver.actions().sendKeys(ESCAPE).perform();
-  await until(program, gone, false);
+  for (let level = 0; ; level++) {
+    await program.driver.actions().sendKeys(ESCAPE).perform();
+    try {
+      return await program.waitFor(`return !document.querySelector(arguments[0])`, 3000, gone);
+    } catch (e) {
+      if (level === 2) throw e;
+    }
+  }
 }
 
 /** The entry of an open menu panel whose label starts with `label`. */
@@ -161,7 +168,7 @@ async function openSubmenu(program, label) {
 const submenuLabels = (program) =>
   program.run(
     `return [...document.querySelectorAll('${MAIN} [aria-haspopup="menu"]:not([aria-disabled])')]
-       .map((e) => e.querySelector('.truncate').textContent)`,
+       .map((e) => e.textContent.trim())`,
   );
 
 async function moreMenu(program) {
