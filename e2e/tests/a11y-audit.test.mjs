@@ -246,7 +246,7 @@ const SCREENS = [
       await p.driver.actions().sendKeys(' ').perform();
       await p.waitFor(`return document.querySelector('[data-testid="player-video"]').paused`);
       await clickButton(p, L.queue, '[data-testid="player-screen"]');
-      await until(p, `${PANEL} [role="listitem"]`);
+      await until(p, `${PANEL} [role="option"]`);
     },
   },
   {
@@ -275,7 +275,7 @@ const SCREENS = [
   {
     name: 'playlist item menu',
     scope: [MENU],
-    reach: (p) => contextMenu(p, `${PANEL} [role="listitem"]:not([aria-current])`),
+    reach: (p) => contextMenu(p, `${PANEL} [role="option"]:not([aria-current])`),
     leave: (p) => escape(p, MENU),
   },
   {

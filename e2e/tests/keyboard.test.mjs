@@ -54,21 +54,36 @@ async function chord(program, modifier, key) {
   await program.driver.actions().keyDown(modifier).sendKeys(key).keyUp(modifier).perform();
 }
 
+async function press(program, key) {
+  if (key === 'shift+tab') await chord(program, Key.SHIFT, Key.TAB);
+  else await keys(program, key);
+}
+
 // Presses `key` until focus passes `check`, at most `limit` times; every stop on the way
-// must be on show. Returns the stops passed.
+// must be on show. Each press waits for focus to move on, so a slow machine cannot make
+// the walk overshoot. Returns the stops passed.
 async function pressUntil(program, key, what, check, limit = 40) {
   const stops = [];
+  let before = JSON.stringify(await focused(program));
   for (let i = 0; i < limit; i++) {
-    if (key === 'shift+tab') await chord(program, Key.SHIFT, Key.TAB);
-    else await keys(program, key);
-    // The key's effects land within the action; a moment more for React's commit.
-    await sleep(30);
-    const f = await focused(program);
+    await press(program, key);
+    let f;
+    const end = Date.now() + 3000;
+    do {
+      f = await focused(program);
+    } while (JSON.stringify(f) === before && Date.now() < end && (await sleep(30), true));
+    before = JSON.stringify(f);
     stops.push(f.label || f.text || f.tag);
     assert.equal(f.hiddenBar, false, `a focused control is hidden: ${JSON.stringify(f)}`);
     if (check(f)) return stops;
   }
   assert.fail(`never reached ${what}; passed ${JSON.stringify(stops)}`);
+}
+
+// One key, then focus must come to pass `check`.
+async function step(program, key, what, check) {
+  await press(program, key);
+  return expectFocus(program, what, check);
 }
 
 test('keyboard only: open, the more menu, the sleep dialog, the player menu and the playlist', async () => {
@@ -94,22 +109,23 @@ test('keyboard only: open, the more menu, the sleep dialog, the player menu and 
     const toMore = await pressUntil(program, Key.TAB, 'More', (f) => f.label === 'More');
     if (process.env.E2E_VERBOSE) console.log('Tab stops:', toMore);
     assert.ok(toMore.includes('Playback position'), `the seek bar is a stop: ${toMore}`);
-    const seekBar = await program.run(
-      `const s = document.querySelector('[data-testid="seek-bar"]');
-       return { role: s.getAttribute('role'), text: s.getAttribute('aria-valuetext') }`,
+    assert.equal(
+      await program.run(`return document.querySelector('[data-testid="seek-bar"]').getAttribute('role')`),
+      'slider',
     );
-    assert.equal(seekBar.role, 'slider');
-    assert.match(seekBar.text, /^\d+:\d\d \/ 2:00$/);
+    await program.waitFor(
+      `return /^\\d+:\\d\\d \\/ 2:00$/.test(document.querySelector('[data-testid="seek-bar"]').getAttribute('aria-valuetext'))`,
+      10000,
+    );
 
     // Enter opens the menu on its first entry; ↓ walks to the sleep timer.
-    await keys(program, Key.ENTER);
-    await expectFocus(program, 'the first entry of the more menu', (f) =>
+    await step(program, Key.ENTER, 'the first entry of the more menu', (f) =>
       f.panel === 'main' && f.text === 'Screenshot');
     assert.equal(
       await program.run(`return document.querySelector('[data-menu-button="more"]').getAttribute('aria-expanded')`),
       'true',
     );
-    await pressUntil(program, Key.ARROW_DOWN, 'Sleep timer', (f) => f.panel === 'main' && f.text === 'Sleep timer', 12);
+    await pressUntil(program, Key.ARROW_DOWN, 'Sleep timer', (f) => f.panel === 'main' && f.text === 'Sleep timer', 20);
 
     // Enter opens the sleep dialog with focus on its first choice.
     await keys(program, Key.ENTER);
@@ -118,19 +134,14 @@ test('keyboard only: open, the more menu, the sleep dialog, the player menu and 
     assert.equal(await program.run(`return !!document.querySelector('[data-menu-panel]')`), false);
 
     // Tab goes round the dialog: six durations, after this video, Close, and back.
-    const round = [];
-    for (let i = 0; i < 8; i++) {
-      await keys(program, Key.TAB);
-      const f = await expectFocus(program, 'a control of the sleep dialog', (g) => g.dialog === 'Sleep timer');
-      round.push(f.text);
+    const round = ['30 min', '45 min', '60 min', '90 min', '120 min', 'After this video', 'Close', '15 min'];
+    for (const text of round) {
+      await step(program, Key.TAB, `${text} in the sleep dialog`, (f) => f.dialog === 'Sleep timer' && f.text === text);
     }
-    assert.deepEqual(round, ['30 min', '45 min', '60 min', '90 min', '120 min', 'After this video', 'Close', '15 min']);
-    await chord(program, Key.SHIFT, Key.TAB);
-    await expectFocus(program, 'Close, from Shift+Tab', (f) => f.dialog === 'Sleep timer' && f.text === 'Close');
+    await step(program, 'shift+tab', 'Close, from Shift+Tab', (f) => f.dialog === 'Sleep timer' && f.text === 'Close');
 
     // Escape closes it and focus is back on More.
-    await keys(program, Key.ESCAPE);
-    await expectFocus(program, 'More', (f) => f.label === 'More');
+    await step(program, Key.ESCAPE, 'More', (f) => f.label === 'More');
     assert.equal(await program.run(`return document.querySelector('[role="dialog"]')`), null);
 
     // Back to the video surface; Shift+F10 raises the player menu, → opens a submenu.
@@ -138,14 +149,10 @@ test('keyboard only: open, the more menu, the sleep dialog, the player menu and 
     await chord(program, Key.SHIFT, Key.F10);
     await expectFocus(program, 'the first entry of the player menu', (f) =>
       f.panel === 'main' && /^(Play|Pause)/.test(f.text));
-    await keys(program, Key.ARROW_DOWN);
-    await expectFocus(program, 'Skip', (f) => f.panel === 'main' && f.text === 'Skip');
-    await keys(program, Key.ARROW_RIGHT);
-    await expectFocus(program, 'the first entry of the submenu', (f) => f.panel === 'sub' && f.text.startsWith('Rewind 10 s'));
-    await keys(program, Key.ARROW_LEFT);
-    await expectFocus(program, 'Skip again', (f) => f.panel === 'main' && f.text === 'Skip');
-    await keys(program, Key.ESCAPE);
-    await expectFocus(program, 'the video', (f) => f.testid === 'video-surface');
+    await step(program, Key.ARROW_DOWN, 'Skip', (f) => f.panel === 'main' && f.text === 'Skip');
+    await step(program, Key.ARROW_RIGHT, 'the first entry of the submenu', (f) => f.panel === 'sub' && f.text.startsWith('Rewind 10 s'));
+    await step(program, Key.ARROW_LEFT, 'Skip again', (f) => f.panel === 'main' && f.text === 'Skip');
+    await step(program, Key.ESCAPE, 'the video', (f) => f.testid === 'video-surface');
     assert.equal(await program.run(`return !!document.querySelector('[data-menu-panel]')`), false);
 
     // The playlist button, then into the list: one stop, on the current entry.
@@ -157,10 +164,8 @@ test('keyboard only: open, the more menu, the sleep dialog, the player menu and 
     assert.deepEqual([current.queueIndex, current.selected], ['0', 'true']);
 
     // ↓ then Enter plays the next entry.
-    await keys(program, Key.ARROW_DOWN);
-    await expectFocus(program, 'the second entry', (f) => f.role === 'option' && f.queueIndex === '1');
-    await keys(program, Key.ENTER);
-    await expectFocus(program, 'the second entry, now playing', (f) =>
+    await step(program, Key.ARROW_DOWN, 'the second entry', (f) => f.role === 'option' && f.queueIndex === '1');
+    await step(program, Key.ENTER, 'the second entry, now playing', (f) =>
       f.queueIndex === '1' && f.selected === 'true' && f.text.includes('Clip 2'));
     await program.waitFor(
       `return document.querySelector('[data-testid="player-top-bar"]').textContent.includes('Clip 2.mp4')`,

@@ -37,7 +37,7 @@ export function SeekBar({ className }: { className?: string }) {
   const seek = useStore((s) => s.seek);
 
   const bar = useRef<HTMLDivElement>(null);
-  const spokenSecond = useRef(-1);
+  const spoken = useRef('');
   const played = useRef<HTMLDivElement>(null);
   const thumb = useRef<HTMLDivElement>(null);
   const buffered = useRef<HTMLDivElement>(null);
@@ -53,12 +53,14 @@ export function SeekBar({ className }: { className?: string }) {
   };
 
   // The slider's value for assistive technology, rewritten only as whole seconds pass.
+  // The duration may arrive after the first frames: both parts decide a rewrite.
   const speak = (time: number, d: number) => {
     const second = Math.floor(time);
-    if (second === spokenSecond.current || !bar.current) return;
-    spokenSecond.current = second;
+    const text = `${clockText(second)} / ${clockText(d)}`;
+    if (text === spoken.current || !bar.current) return;
+    spoken.current = text;
     bar.current.setAttribute('aria-valuenow', String(second));
-    bar.current.setAttribute('aria-valuetext', `${clockText(second)} / ${clockText(d)}`);
+    bar.current.setAttribute('aria-valuetext', text);
   };
 
   useAnimationFrame((now) => {
@@ -85,8 +87,7 @@ export function SeekBar({ className }: { className?: string }) {
   // A new file starts with an empty buffered part, not the old file's.
   useEffect(() => {
     lastBuffered.current = -Infinity;
-    spokenSecond.current = -1;
-  }, [item?.path, duration]);
+  }, [item?.path]);
 
   const pointFor = (e: PointerEvent<HTMLDivElement>) => {
     const rect = e.currentTarget.getBoundingClientRect();

@@ -362,6 +362,13 @@ describe('seek bar', () => {
     expect(bar).toHaveAttribute('role', 'slider');
     expect(bar).toHaveAttribute('tabindex', '0');
     expect(bar).toHaveAccessibleName('Playback position');
+    // A duration that arrives after the first frames still reaches the text.
+    fake.engine.duration = NaN;
+    act(() => vi.advanceTimersByTime(50));
+    expect(bar).toHaveAttribute('aria-valuetext', '0:00 / 0:00');
+    fake.engine.duration = 200;
+    act(() => vi.advanceTimersByTime(50));
+    expect(bar).toHaveAttribute('aria-valuetext', '0:00 / 3:20');
     fake.engine.currentTime = 75.6;
     act(() => vi.advanceTimersByTime(50));
     expect(bar).toHaveAttribute('aria-valuenow', '75');

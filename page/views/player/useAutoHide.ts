@@ -42,6 +42,9 @@ export function useAutoHide(): AutoHide {
 
   const [shown, setShown] = useState(true);
   const [focusInBar, setFocusInBar] = useState(false);
+  // The bar that took focus: a control removed while focused (a layout change)
+  // reports no blur, so the hide timer checks that focus is still in there.
+  const focusBar = useRef<HTMLElement | null>(null);
   const overBar = useRef(false);
   const timer = useRef<ReturnType<typeof setTimeout>>();
   const delay = useRef(hideDelay);
@@ -51,6 +54,7 @@ export function useAutoHide(): AutoHide {
     setShown(true);
     clearTimeout(timer.current);
     timer.current = setTimeout(() => {
+      if (!focusBar.current?.contains(document.activeElement)) setFocusInBar(false);
       if (!overBar.current) setShown(false);
     }, delay.current);
   }, []);
@@ -88,7 +92,10 @@ export function useAutoHide(): AutoHide {
     onMouseLeave: () => {
       overBar.current = false;
     },
-    onFocus: (e) => setFocusInBar(keyboardFocus(e.target)),
+    onFocus: (e) => {
+      focusBar.current = e.currentTarget;
+      setFocusInBar(keyboardFocus(e.target));
+    },
     onBlur: (e) => {
       const next = e.relatedTarget;
       if (!(next instanceof Node) || !e.currentTarget.contains(next)) setFocusInBar(false);
