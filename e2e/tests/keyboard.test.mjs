@@ -9,6 +9,16 @@ import { chooseFileInDialog } from '../lib/fileDialog.mjs';
 import { makeVideo } from '../lib/media.mjs';
 import { launch, sleep } from '../lib/program.mjs';
 
+// Set KEYS_SHOTS to a folder to keep pictures of the focused states for a look.
+const SHOTS = process.env.KEYS_SHOTS;
+async function shot(program, name) {
+  if (!SHOTS) return;
+  await sleep(500);
+  fs.mkdirSync(SHOTS, { recursive: true });
+  const png = await program.driver.takeScreenshot();
+  fs.writeFileSync(path.join(SHOTS, `${name}.png`), Buffer.from(png, 'base64'));
+}
+
 // What has focus, in the words the test checks.
 const FOCUSED = `
   const el = document.activeElement;
@@ -126,11 +136,13 @@ test('keyboard only: open, the more menu, the sleep dialog, the player menu and 
       'true',
     );
     await pressUntil(program, Key.ARROW_DOWN, 'Sleep timer', (f) => f.panel === 'main' && f.text === 'Sleep timer', 20);
+    await shot(program, '1-more-menu');
 
     // Enter opens the sleep dialog with focus on its first choice.
     await keys(program, Key.ENTER);
     const first = await expectFocus(program, 'the sleep dialog', (f) => f.dialog === 'Sleep timer');
     assert.equal(first.text, '15 min');
+    await shot(program, '2-sleep-dialog');
     assert.equal(await program.run(`return !!document.querySelector('[data-menu-panel]')`), false);
 
     // Tab goes round the dialog: six durations, after this video, Close, and back.
@@ -151,6 +163,7 @@ test('keyboard only: open, the more menu, the sleep dialog, the player menu and 
       f.panel === 'main' && /^(Play|Pause)/.test(f.text));
     await step(program, Key.ARROW_DOWN, 'Skip', (f) => f.panel === 'main' && f.text === 'Skip');
     await step(program, Key.ARROW_RIGHT, 'the first entry of the submenu', (f) => f.panel === 'sub' && f.text.startsWith('Rewind 10 s'));
+    await shot(program, '3-player-submenu');
     await step(program, Key.ARROW_LEFT, 'Skip again', (f) => f.panel === 'main' && f.text === 'Skip');
     await step(program, Key.ESCAPE, 'the video', (f) => f.testid === 'video-surface');
     assert.equal(await program.run(`return !!document.querySelector('[data-menu-panel]')`), false);
@@ -175,6 +188,7 @@ test('keyboard only: open, the more menu, the sleep dialog, the player menu and 
     await chord(program, Key.ALT, Key.ARROW_UP);
     await expectFocus(program, 'the moved entry', (f) =>
       f.queueIndex === '0' && f.selected === 'true' && f.text.includes('Clip 2'));
+    await shot(program, '4-playlist');
     const order = await program.run(
       `return [...document.querySelectorAll('[role="option"]')].map((r) => r.textContent.match(/Clip \\d/)[0])`,
     );
