@@ -3,7 +3,7 @@ import type { KeyboardEvent } from 'react';
 import { useT } from '../../core/i18n';
 import { useStore } from '../../core/store';
 import { Button, IconButton, SearchField, ViewToggle, cx } from '../controls';
-import { focusIfThere, isMenuKey, listMove, reorderTarget } from '../focus';
+import { focusIfThere, focusWithin, isMenuKey, listMove, reorderTarget } from '../focus';
 import { openMenuAtElement, openMenuAtPointer, queueItemMenuItems } from '../menus';
 import { QueueRow, QueueTile } from './QueueItem';
 import { filterQueue } from './queueText';
@@ -124,10 +124,21 @@ export function PlaylistPanel() {
     focusIfThere(list.current?.querySelector(`[data-queue-index="${visible[to].index}"]`));
   };
 
+  // Closing the panel (its button, Q, Escape) with focus inside leaves focus on the
+  // video rather than nowhere, so the keys go on working from there.
+  const panel = useRef<HTMLElement>(null);
+  useLayoutEffect(() => {
+    const el = panel.current;
+    return () => {
+      if (focusWithin(el)) focusIfThere(document.querySelector('[data-testid="video-surface"]'));
+    };
+  }, []);
+
   const Item = view === 'grid' ? QueueTile : QueueRow;
 
   return (
     <aside
+      ref={panel}
       data-testid="playlist-panel"
       aria-label={t('queue')}
       className="flex h-full w-[380px] shrink-0 animate-slide-left flex-col bg-surface-container text-on-surface"

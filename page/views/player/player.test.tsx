@@ -672,6 +672,16 @@ describe('playlist panel', () => {
     expect(mock('moveInQueue')).toHaveBeenCalledTimes(1);
   });
 
+  it('hands focus to the video when it closes with focus inside', () => {
+    render(<PlayerScreen />);
+    const row = screen.getAllByRole('option')[1];
+    act(() => row.focus());
+    // As Escape or Q would.
+    act(() => useStore.setState({ showQueue: false }));
+    expect(screen.queryByTestId('playlist-panel')).toBeNull();
+    expect(document.activeElement).toBe(screen.getByRole('group', { name: 'Video' }));
+  });
+
   it('opens the item menu with Shift+F10 or the Menu key, focused on its first entry', () => {
     render(
       <>
