@@ -114,6 +114,8 @@ test('keyboard only: open, the more menu, the sleep dialog, the player menu and 
       30000,
     );
     await program.waitFor(`return document.querySelectorAll('[data-queue-index]').length === 0`);
+    // Nothing has focus yet: the player's keys act on the video.
+    await expectFocus(program, 'nothing', (f) => f.tag === 'body');
 
     // Tab through the player to the More button.
     const toMore = await pressUntil(program, Key.TAB, 'More', (f) => f.label === 'More');
@@ -172,6 +174,7 @@ test('keyboard only: open, the more menu, the sleep dialog, the player menu and 
     await pressUntil(program, Key.TAB, 'the playlist button', (f) => f.label === 'Playlist (Q)');
     await keys(program, Key.ENTER);
     await program.waitFor(`return document.querySelectorAll('[role="option"]').length === 3`);
+    await expectFocus(program, 'the playlist button, still', (f) => f.label === 'Playlist (Q)');
     await pressUntil(program, Key.TAB, 'the playlist', (f) => f.role === 'option');
     const current = await focused(program);
     assert.deepEqual([current.queueIndex, current.selected], ['0', 'true']);
@@ -195,5 +198,6 @@ test('keyboard only: open, the more menu, the sleep dialog, the player menu and 
     assert.deepEqual(order, ['Clip 2', 'Clip 1', 'Clip 3']);
   } finally {
     await program.quit();
+    fs.rmSync(dir, { recursive: true, force: true });
   }
 });
