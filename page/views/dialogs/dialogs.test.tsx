@@ -285,10 +285,11 @@ describe('focus in dialogs', () => {
   // The first control takes focus on opening; Tab and Shift+Tab wrap round the
   // dialog's own controls; Escape gives focus back to what opened the dialog.
   it.each([
-    ['sleep', { type: 'sleep' } as Dialog, '15 min', 'Close'],
-    ['confirm', confirm, 'Cancel', 'OK'],
-    ['shortcuts', { type: 'shortcuts' } as Dialog, 'Close', 'Close'],
-    ['subtitles without tracks', { type: 'subs' } as Dialog, 'Load subtitle file…', 'Done'],
+    ['sleep', { type: 'sleep' } as Dialog, /^15 min$/, /^Close$/],
+    ['confirm', confirm, /^Cancel$/, /^OK$/],
+    // The list itself is a stop, so it scrolls by keys.
+    ['shortcuts', { type: 'shortcuts' } as Dialog, /^Space \/ K/, /^Close$/],
+    ['subtitles without tracks', { type: 'subs' } as Dialog, /^Load subtitle file…$/, /^Done$/],
   ])('%s dialog', (_, dialog, first, last) => {
     render(
       <>
@@ -302,11 +303,11 @@ describe('focus in dialogs', () => {
     const card = screen.getByRole('dialog');
     expect(card).toHaveAttribute('aria-modal', 'true');
     const name = () => document.activeElement?.textContent ?? '';
-    expect(name()).toBe(first);
+    expect(name()).toMatch(first);
     fireEvent.keyDown(document.activeElement!, { key: 'Tab', shiftKey: true });
-    expect(name()).toBe(last);
+    expect(name()).toMatch(last);
     fireEvent.keyDown(document.activeElement!, { key: 'Tab' });
-    expect(name()).toBe(first);
+    expect(name()).toMatch(first);
     // However far Tab goes, it stays in the card.
     for (let i = 0; i < 30; i++) {
       fireEvent.keyDown(document.activeElement!, { key: 'Tab' });

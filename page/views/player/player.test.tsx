@@ -672,6 +672,26 @@ describe('playlist panel', () => {
     expect(mock('moveInQueue')).toHaveBeenCalledTimes(1);
   });
 
+  it('in grid view the arrows move by tile and by row, and Alt+arrows do not reorder', () => {
+    useStore.getState().updateSettings({ queueView: 'grid' });
+    render(<PlaylistPanel />);
+    const tiles = () => screen.getAllByRole('option');
+    act(() => tiles()[0].focus());
+    const walk: [string, number][] = [
+      ['ArrowRight', 1],
+      ['ArrowDown', 3],
+      ['ArrowLeft', 2],
+      ['ArrowUp', 0],
+      ['ArrowLeft', 0],
+    ];
+    for (const [key, at] of walk) {
+      fireEvent.keyDown(document.activeElement!, { key });
+      expect([key, document.activeElement]).toEqual([key, tiles()[at]]);
+    }
+    fireEvent.keyDown(tiles()[2], { key: 'ArrowUp', altKey: true });
+    expect(useStore.getState().moveInQueue).not.toHaveBeenCalled();
+  });
+
   it('hands focus to the video when it closes with focus inside', () => {
     render(<PlayerScreen />);
     const row = screen.getAllByRole('option')[1];
