@@ -243,3 +243,38 @@ test('a Matroska file’s own audio and subtitle tracks are listed, chosen, show
     await p.quit();
   }
 });
+
+test('an MP4 file’s mov_text track is listed by its language in Vietnamese and its cues are shown', async () => {
+  const home = makeHome();
+  const film = path.join(home, 'Phim');
+  fs.mkdirSync(film, { recursive: true });
+  const video = makeTrackedVideo(path.join(film, 'Clip.mp4'), {
+    seconds: 20,
+    audio: [{ language: 'eng' }],
+    subs: [{ language: 'fra', cues: everyTwo('Bonjour', 20) }],
+  });
+  fs.mkdirSync(dataFolder(home), { recursive: true });
+  fs.writeFileSync(
+    path.join(dataFolder(home), 'state.json'),
+    JSON.stringify({ v: 2, settings: { language: 'vi' } }),
+  );
+
+  const p = await launch({ home, args: [video] });
+  try {
+    await p.waitFor(`const v = document.querySelector('${VIDEO}'); return !!v && v.readyState >= 1`);
+    // No track in Vietnamese: the first one is chosen, and its cues reach the overlay.
+    await p.waitFor(overlayShows, 30000, 'Bonjour 2');
+    await openSubmenu(p, 'Phụ đề');
+    assert.deepEqual((await entries(p, SUB, '[role^="menuitem"]')).slice(0, 2), [
+      ['Tắt', false],
+      ['Tiếng Pháp', true],
+    ]);
+    // One audio track: nothing to choose, the submenu starts with its usual entries.
+    await p.driver.actions().sendKeys('\uE00C').perform();
+    await p.waitFor(`return !document.querySelector('${MAIN}')`);
+    await openSubmenu(p, 'Âm thanh');
+    assert.equal((await entries(p, SUB, '[role^="menuitem"]'))[0][0].startsWith('Tắt tiếng'), true);
+  } finally {
+    await p.quit();
+  }
+});
