@@ -172,6 +172,7 @@ test('a Matroska file’s own audio and subtitle tracks are listed, chosen, show
       const s = await p.waitFor(overlayShows, 20000, expected).catch(() => null);
       assert.ok(s, `at ${time} s the overlay is not "${expected}"`);
       assert.ok(Math.abs(s.t - time) < 0.01, `at ${s.t} s instead of ${time} s`);
+      if (time === 5.75) await keepShot('overlay');
     }
     await p.run(`document.querySelector('${VIDEO}').play()`);
 

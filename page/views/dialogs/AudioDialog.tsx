@@ -15,7 +15,7 @@ function AudioTracks() {
   if (tracks.length < 2) return null;
   return (
     <DialogField label={t('audioTrack')}>
-      <div role="radiogroup" aria-label={t('audioTrack')} className="flex flex-col gap-1">
+      <div role="radiogroup" aria-label={t('audioTrack')} className="mb-2 flex flex-col gap-1">
         {tracks.map((track, i) => (
           <TrackRow
             key={track.index}
