@@ -1,9 +1,9 @@
-import type { CSSProperties, KeyboardEvent } from 'react';
+import type { CSSProperties } from 'react';
 import { useT, type MessageKey } from '../../core/i18n';
 import { useStore, type SubStyle } from '../../core/store';
-import { Button, DialogFrame, Icon, IconButton, SegmentedButtons, Slider, cx } from '../controls';
-import { focusIfThere, stepIndex, type Step } from '../focus';
+import { Button, DialogFrame, IconButton, SegmentedButtons, Slider, cx } from '../controls';
 import { DialogField } from './DialogField';
+import { TrackRow, trackKeys } from './TrackRow';
 import { closeDialog } from './close';
 
 export const SUB_COLORS = ['#FFFFFF', '#FFE45C', '#7CFFB2', '#6FD8FF', '#FF9AA2'] as const;
@@ -45,40 +45,6 @@ export function previewStyle(sub: SubStyle): CSSProperties {
   return style;
 }
 
-function TrackRow({
-  label,
-  selected,
-  onSelect,
-}: {
-  label: string;
-  selected: boolean;
-  onSelect: () => void;
-}) {
-  return (
-    <button
-      type="button"
-      role="radio"
-      aria-checked={selected}
-      // The group is one Tab stop, on its checked row; the arrows do the rest.
-      tabIndex={selected ? 0 : -1}
-      onClick={onSelect}
-      className={cx(
-        'focus-ring flex h-12 w-full items-center gap-3 rounded-m3-sm px-3 text-left outline-none',
-        selected
-          ? 'bg-secondary-container text-on-secondary-container'
-          : 'text-on-surface hover:bg-on-surface/[.08]',
-      )}
-    >
-      <Icon
-        name={selected ? 'radio_button_checked' : 'radio_button_unchecked'}
-        size={20}
-        className={selected ? 'text-primary' : 'text-on-surface-variant'}
-      />
-      <span className="min-w-0 flex-1 truncate text-body-lg">{label}</span>
-    </button>
-  );
-}
-
 export function SubtitleDialog() {
   const t = useT();
   const tracks = useStore((s) => s.subTracks);
@@ -87,26 +53,8 @@ export function SubtitleDialog() {
   const sub = useStore((s) => s.settings.sub);
   const { selectSub, loadSubFile, setSubDelay } = useStore.getState();
 
-  // Arrows move round the rows and choose as they go ("Off" is row 0).
-  const onTrackKey = (e: KeyboardEvent<HTMLDivElement>) => {
-    const steps: Record<string, Step> = {
-      ArrowDown: 'next',
-      ArrowRight: 'next',
-      ArrowUp: 'prev',
-      ArrowLeft: 'prev',
-    };
-    const step = steps[e.key];
-    const rows = [...e.currentTarget.querySelectorAll<HTMLElement>('[role="radio"]')];
-    if (!step || rows.length === 0) return;
-    e.preventDefault();
-    const to = stepIndex(
-      rows.map(() => true),
-      rows.indexOf(document.activeElement as HTMLElement),
-      step,
-    );
-    focusIfThere(rows[to]);
-    void selectSub(to - 1);
-  };
+  // "Off" is row 0.
+  const onTrackKey = trackKeys((row) => void selectSub(row - 1));
 
   return (
     <DialogFrame
