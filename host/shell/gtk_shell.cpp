@@ -15,6 +15,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/trace.h"
 #include "shell/bridge_script.h"
 #include "shell/engine_limits.h"
 #include "shell/file_scheme.h"
@@ -411,6 +412,14 @@ WebKitUserContentManager* make_content_manager() {
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(ucm, script);
   webkit_user_script_unref(script);
+  if (trace::on()) {
+    // The page marks its own start-up steps only when asked to.
+    WebKitUserScript* flag =
+        webkit_user_script_new("window.__orvenaTrace = true;", WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(ucm, flag);
+    webkit_user_script_unref(flag);
+  }
   g_signal_connect(ucm, "script-message-with-reply-received::orvena", G_CALLBACK(on_script_message),
                    nullptr);
   webkit_user_content_manager_register_script_message_handler_with_reply(ucm, "orvena", nullptr);
@@ -423,7 +432,8 @@ WebKitSettings* make_settings(bool automation) {
   webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
-  webkit_settings_set_enable_write_console_messages_to_stdout(settings, automation);
+  // The page's trace marks reach the benchmark as console lines.
+  webkit_settings_set_enable_write_console_messages_to_stdout(settings, automation || trace::on());
   return settings;
 }
 
@@ -442,6 +452,15 @@ GtkWidget* make_web_view(const AppDefinition& app, bool automation) {
 }
 
 void connect_view_signals(GtkWidget* view) {
+  if (trace::on()) {
+    g_signal_connect(view, "load-changed",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent e, gpointer) {
+                       if (e == WEBKIT_LOAD_STARTED) trace::mark("web process ready");
+                       if (e == WEBKIT_LOAD_COMMITTED) trace::mark("document committed");
+                       if (e == WEBKIT_LOAD_FINISHED) trace::mark("document loaded");
+                     }),
+                     nullptr);
+  }
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), nullptr);
   g_signal_connect(view, "context-menu",
@@ -527,6 +546,7 @@ void create_main_window(GtkApplication* gapp) {
   s.main = std::make_unique<gtk::GtkMainWindow>(s.window);
   connect_window_signals(s.window);
 
+  trace::mark("window created");
   load_start_page(s.view);
   schedule_host_setup();
 }
@@ -602,6 +622,7 @@ int run(int argc, char** argv, const AppDefinition& app, Handlers handlers) {
     return 1;
   }
   gdk_set_program_class(app.app_id.c_str());
+  trace::mark("display open");
   auto& s = gtk::state();
   s.app = &app;
   s.handlers = std::move(handlers);

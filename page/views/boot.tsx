@@ -2,6 +2,7 @@ import { useEffect, type ComponentType } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { setWindowBackground } from '../core/shell';
 import { earlyBoot } from '../core/theme';
+import { mark } from '../core/trace';
 import { afterFirstPaint, signalReady } from './readySignal';
 import { ErrorBoundary } from './shell/ErrorBoundary';
 
@@ -36,6 +37,7 @@ export function startPage(container: HTMLElement, App: ComponentType): Root {
   const onCommit = () => {
     if (told) return;
     told = true;
+    mark('first commit');
     afterFirstPaint(signalReady);
   };
   root.render(

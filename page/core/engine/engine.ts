@@ -3,6 +3,8 @@
 // nothing else sets the element's source, time, rate or volume, so seeks can
 // be coalesced and the audio graph stays consistent.
 
+import { mark, tracing } from '../trace';
+
 /** Night mode compresses the dynamics and makes up for the lost loudness. */
 export const NIGHT_GAIN = 1.6;
 export const COMPRESSOR = {
@@ -20,6 +22,13 @@ const PROBE_MIN_GAP = 0.004;
 const PROBE_MAX_GAP = 0.2;
 const FPS_MIN = 10;
 const FPS_MAX = 120;
+
+/** Marks when the new source's metadata and its first frame arrive. */
+function traceFirstFrame(el: HTMLVideoElement): void {
+  mark('source set');
+  el.addEventListener('loadedmetadata', () => mark('metadata'), { once: true });
+  el.requestVideoFrameCallback?.(() => mark('first frame presented'));
+}
 
 const clamp = (v: number, min: number, max: number) => Math.min(max, Math.max(min, v));
 
@@ -162,6 +171,7 @@ export class PlaybackEngine implements PlayerReadout {
     else if (el.getAttribute('src') !== null) el.removeAttribute('src');
     else return;
     el.load();
+    if (url !== null && tracing()) traceFirstFrame(el);
   }
 
   play(): void {

@@ -1,5 +1,6 @@
 import { getLaunchArgs } from '../../core/shell';
 import { useStore } from '../../core/store';
+import { mark } from '../../core/trace';
 
 // Launch arguments belong to this page load only; a remount must not replay them.
 let started = false;
@@ -10,6 +11,7 @@ export async function startUp(): Promise<void> {
   started = true;
   const store = useStore.getState;
   await store().init();
+  mark('state loaded');
   try {
     const paths = await getLaunchArgs();
     if (Array.isArray(paths) && paths.length > 0) await store().openPaths(paths);
