@@ -11,12 +11,12 @@
 // Orvena's cold runs are traced (ORVENA_TRACE), and the median offset of each mark is printed.
 // Run inside scripts/with-display.sh after a build and `bash bench/setup-peers.sh`:
 //   node bench/first-frame-peers.mjs        (RUNS=5 by default; PEERS=mpv,celluloid,totem)
-import { execFileSync, spawn } from "node:child_process";
-import fs from "node:fs";
-import net from "node:net";
-import os from "node:os";
-import path from "node:path";
-import readline from "node:readline";
+import { execFileSync, spawn } from 'node:child_process';
+import fs from 'node:fs';
+import net from 'node:net';
+import os from 'node:os';
+import path from 'node:path';
+import readline from 'node:readline';
 import {
   BINARY,
   ROOT,
@@ -26,27 +26,17 @@ import {
   makeHome,
   sleep,
   windowsNamed,
-} from "../lib/program.mjs";
-import { makeMarkedClip } from "../lib/media.mjs";
+} from '../lib/program.mjs';
+import { makeMarkedClip } from '../lib/media.mjs';
 
 const RUNS = Number(process.env.RUNS ?? 5);
 const SEEKS = 12;
 const CPU_SECONDS = 8;
-const OPENING = "FF8000";
-const PALETTE = [
-  "E02020",
-  "20C020",
-  "2040E0",
-  "E0E020",
-  "20E0E0",
-  "E020E0",
-  "8020F0",
-];
+const OPENING = 'FF8000';
+const PALETTE = ['E02020', '20C020', '2040E0', 'E0E020', '20E0E0', 'E020E0', '8020F0'];
 const CLIP_SECONDS = 40;
-const PEERS = (process.env.PEERS ?? "mpv,celluloid,totem")
-  .split(",")
-  .filter(Boolean);
-const WATCHER = path.join(ROOT, "build/bench_pixel_wait");
+const PEERS = (process.env.PEERS ?? 'mpv,celluloid,totem').split(',').filter(Boolean);
+const WATCHER = path.join(ROOT, 'build/bench_pixel_wait');
 
 const now = () => performance.timeOrigin + performance.now();
 const median = (xs) => {
@@ -57,11 +47,11 @@ const median = (xs) => {
 // ---- the clip, made once and kept between runs --------------------------------------------
 
 function clip() {
-  const dir = path.join(os.tmpdir(), "orvena-bench");
+  const dir = path.join(os.tmpdir(), 'orvena-bench');
   fs.mkdirSync(dir, { recursive: true });
   const file = path.join(dir, `marked-1080p-${CLIP_SECONDS}s-v1.mp4`);
   if (!fs.existsSync(file)) {
-    console.log("making the 1080p clip (once)...");
+    console.log('making the 1080p clip (once)...');
     const part = `${file}.part.mp4`;
     makeMarkedClip(part, {
       seconds: CLIP_SECONDS,
@@ -98,24 +88,21 @@ function seekTargets() {
 // ---- the screen watcher ----------------------------------------------------------------------
 
 async function startWatcher() {
-  const p = spawn(WATCHER, [], { stdio: ["pipe", "pipe", "inherit"] });
+  const p = spawn(WATCHER, [], { stdio: ['pipe', 'pipe', 'inherit'] });
   const lines = readline.createInterface({ input: p.stdout });
   const waiting = [];
-  lines.on("line", (l) => waiting.shift()?.(l));
+  lines.on('line', (l) => waiting.shift()?.(l));
   const next = () => new Promise((r) => waiting.push(r));
-  if ((await next()) !== "ready")
-    throw new Error("the pixel watcher did not start");
+  if ((await next()) !== 'ready') throw new Error('the pixel watcher did not start');
   return {
     // Resolves with the wall-clock time the colour was seen, or null on timeout.
     wait(colour, ms = 20000) {
       const answer = next();
       p.stdin.write(`wait ${colour} ${ms}\n`);
-      return answer.then((l) =>
-        l.startsWith("seen ") ? Number(l.slice(5)) : null,
-      );
+      return answer.then((l) => (l.startsWith('seen ') ? Number(l.slice(5)) : null));
     },
     stop() {
-      p.stdin.end("quit\n");
+      p.stdin.end('quit\n');
     },
   };
 }
@@ -124,11 +111,11 @@ async function startWatcher() {
 
 function processTable() {
   const table = [];
-  for (const d of fs.readdirSync("/proc")) {
+  for (const d of fs.readdirSync('/proc')) {
     if (!/^\d+$/.test(d)) continue;
     try {
-      const stat = fs.readFileSync(`/proc/${d}/stat`, "utf8");
-      const f = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+      const stat = fs.readFileSync(`/proc/${d}/stat`, 'utf8');
+      const f = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
       table.push({
         pid: Number(d),
         ppid: Number(f[1]),
@@ -156,9 +143,7 @@ function tree(root) {
   return table.filter((p) => pids.has(p.pid));
 }
 
-const TICK =
-  Number(execFileSync("getconf", ["CLK_TCK"], { encoding: "utf8" }).trim()) ||
-  100;
+const TICK = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }).trim()) || 100;
 
 // CPU of the tree over `seconds`, in % of one core; processes alive at either end count.
 async function treeCpu(root, seconds) {
@@ -176,9 +161,7 @@ function treePssMiB(root) {
   let kb = 0;
   for (const p of tree(root)) {
     try {
-      const m = /^Pss:\s+(\d+)/m.exec(
-        fs.readFileSync(`/proc/${p.pid}/smaps_rollup`, "utf8"),
-      );
+      const m = /^Pss:\s+(\d+)/m.exec(fs.readFileSync(`/proc/${p.pid}/smaps_rollup`, 'utf8'));
       kb += m ? Number(m[1]) : 0;
     } catch {
       // ended meanwhile
@@ -191,17 +174,16 @@ async function endTree(root) {
   const pids = tree(root).map((p) => p.pid);
   for (const pid of pids) {
     try {
-      process.kill(pid, "SIGTERM");
+      process.kill(pid, 'SIGTERM');
     } catch {
       // already gone
     }
   }
   const end = Date.now() + 4000;
-  while (Date.now() < end && pids.some((pid) => fs.existsSync(`/proc/${pid}`)))
-    await sleep(50);
+  while (Date.now() < end && pids.some((pid) => fs.existsSync(`/proc/${pid}`))) await sleep(50);
   for (const pid of pids) {
     try {
-      process.kill(pid, "SIGKILL");
+      process.kill(pid, 'SIGKILL');
     } catch {
       // already gone
     }
@@ -212,25 +194,24 @@ async function endTree(root) {
 // ---- the players -------------------------------------------------------------------------------
 
 const home = makeHome();
-const env = { ...process.env, ...homeEnv(home), WEBKIT_INSPECTOR_SERVER: "" };
+const env = { ...process.env, ...homeEnv(home), WEBKIT_INSPECTOR_SERVER: '' };
 delete env.WEBKIT_INSPECTOR_SERVER;
 
 // Every open is a first open: a remembered position would start the clip past its opening.
-const forgetPositions = () =>
-  fs.rmSync(path.join(dataFolder(home), "state.json"), { force: true });
+const forgetPositions = () => fs.rmSync(path.join(dataFolder(home), 'state.json'), { force: true });
 
 const PLAYERS = {
-  orvena: (file) => [BINARY, file ? [file] : [], { ORVENA_TRACE: "1" }],
-  mpv: (file) => ["mpv", ["--no-terminal", file], {}],
-  celluloid: (file) => ["celluloid", [file], {}],
-  totem: (file) => ["totem", [file], {}],
+  orvena: (file) => [BINARY, file ? [file] : [], { ORVENA_TRACE: '1' }],
+  mpv: (file) => ['mpv', ['--no-terminal', file], {}],
+  celluloid: (file) => ['celluloid', [file], {}],
+  totem: (file) => ['totem', [file], {}],
 };
 
 // Trace lines from Orvena's output: "orvena-trace host|page NAME EPOCH_MS".
 function traceReader(child) {
   const marks = [];
   for (const stream of [child.stdout, child.stderr]) {
-    readline.createInterface({ input: stream }).on("line", (l) => {
+    readline.createInterface({ input: stream }).on('line', (l) => {
       const m = /orvena-trace (host|page) (.+) (\d+\.\d+)/.exec(l);
       if (m) marks.push({ side: m[1], name: m[2], at: Number(m[3]) });
     });
@@ -243,7 +224,7 @@ function start(name, file, extraEnv = {}) {
   const child = spawn(cmd, args, {
     env: { ...env, ...own, ...extraEnv },
     cwd: home,
-    stdio: ["ignore", "pipe", "pipe"],
+    stdio: ['ignore', 'pipe', 'pipe'],
   });
   const marks = traceReader(child);
   return { child, marks };
@@ -251,7 +232,7 @@ function start(name, file, extraEnv = {}) {
 
 // One cold start: exec → opening colour; then CPU and PSS while it plays.
 async function cold(watcher, name, file, { measureCost }) {
-  if (name === "orvena") forgetPositions();
+  if (name === 'orvena') forgetPositions();
   const seen = watcher.wait(OPENING);
   const t0 = now();
   const { child, marks } = start(name, file);
@@ -270,26 +251,18 @@ async function cold(watcher, name, file, { measureCost }) {
 // Orvena on its home screen, then a second launch with the clip.
 async function warm(watcher, file) {
   forgetPositions();
-  const { child, marks } = start("orvena", null);
+  const { child, marks } = start('orvena', null);
   const end = Date.now() + 20000;
-  while (
-    !windowsNamed("Orvena", { visibleOnly: true }).length &&
-    Date.now() < end
-  )
-    await sleep(50);
+  while (!windowsNamed('Orvena', { visibleOnly: true }).length && Date.now() < end) await sleep(50);
   await sleep(1500); // the home screen has settled
   const seen = watcher.wait(OPENING);
   const t0 = now();
-  const second = spawn(BINARY, [file], { env, cwd: home, stdio: "ignore" });
+  const second = spawn(BINARY, [file], { env, cwd: home, stdio: 'ignore' });
   const at = await seen;
-  await new Promise((r) =>
-    second.exitCode !== null ? r() : second.on("exit", r),
-  );
+  await new Promise((r) => (second.exitCode !== null ? r() : second.on('exit', r)));
   const out = {
     ms: at === null ? NaN : at - t0,
-    marks: marks
-      .filter((m) => m.at >= t0)
-      .map((m) => ({ ...m, at: m.at - t0 })),
+    marks: marks.filter((m) => m.at >= t0).map((m) => ({ ...m, at: m.at - t0 })),
   };
   await endTree(child.pid);
   return out;
@@ -331,9 +304,7 @@ async function orvenaSeeks(watcher, file, targets) {
     const t0 = await setAt(t);
     const at = await shown;
     pixel.push(at === null ? NaN : at - t0);
-    const f = await program
-      .waitFor(`return window.__seekFrame()`, 10000)
-      .catch(() => null);
+    const f = await program.waitFor(`return window.__seekFrame()`, 10000).catch(() => null);
     page.push(f ? f - t0 : NaN);
     await sleep(300);
   }
@@ -342,32 +313,28 @@ async function orvenaSeeks(watcher, file, targets) {
 }
 
 async function mpvSeeks(watcher, file, targets) {
-  const socket = path.join(home, "mpv.sock");
+  const socket = path.join(home, 'mpv.sock');
   const seen = watcher.wait(OPENING);
-  const child = spawn(
-    "mpv",
-    ["--no-terminal", `--input-ipc-server=${socket}`, file],
-    {
-      env,
-      cwd: home,
-      stdio: "ignore",
-    },
-  );
+  const child = spawn('mpv', ['--no-terminal', `--input-ipc-server=${socket}`, file], {
+    env,
+    cwd: home,
+    stdio: 'ignore',
+  });
   await seen;
   const conn = await new Promise((resolve, reject) => {
     const c = net.connect(socket, () => resolve(c));
-    c.on("error", reject);
+    c.on('error', reject);
   });
   const send = (command) => conn.write(`${JSON.stringify({ command })}\n`);
-  send(["set_property", "pause", true]);
+  send(['set_property', 'pause', true]);
   const back = watcher.wait(OPENING);
-  send(["seek", 0.5, "absolute+exact"]);
+  send(['seek', 0.5, 'absolute+exact']);
   await back;
   const pixel = [];
   for (const t of targets) {
     const shown = watcher.wait(colourAt(t), 10000);
     const t0 = now();
-    send(["seek", t, "absolute+exact"]);
+    send(['seek', t, 'absolute+exact']);
     const at = await shown;
     pixel.push(at === null ? NaN : at - t0);
     await sleep(300);
@@ -381,30 +348,29 @@ async function mpvSeeks(watcher, file, targets) {
 
 const file = clip();
 const watcher = await startWatcher();
-const players = ["orvena", ...PEERS];
+const players = ['orvena', ...PEERS];
 const results = Object.fromEntries(players.map((p) => [p, []]));
-const load = () => execFileSync("uptime", { encoding: "utf8" }).trim();
+const load = () => execFileSync('uptime', { encoding: 'utf8' }).trim();
 const loadBefore = load();
 
 // One run each first, untimed, so every player starts from the same disk cache.
 for (const p of players) await cold(watcher, p, file, { measureCost: false });
 for (let i = 0; i < RUNS; i++) {
-  for (const p of players)
-    results[p].push(await cold(watcher, p, file, { measureCost: true }));
+  for (const p of players) results[p].push(await cold(watcher, p, file, { measureCost: true }));
 }
 const warmRuns = [];
 for (let i = 0; i < RUNS; i++) warmRuns.push(await warm(watcher, file));
 
 const targets = seekTargets();
 const seeks = { orvena: await orvenaSeeks(watcher, file, targets) };
-if (PEERS.includes("mpv")) seeks.mpv = await mpvSeeks(watcher, file, targets);
+if (PEERS.includes('mpv')) seeks.mpv = await mpvSeeks(watcher, file, targets);
 watcher.stop();
 const loadAfter = load();
 
 // ---- the table -------------------------------------------------------------------------------
 
-const fmt = (v, digits = 0) => (Number.isFinite(v) ? v.toFixed(digits) : "—");
-const row = (cells) => `| ${cells.join(" | ")} |`;
+const fmt = (v, digits = 0) => (Number.isFinite(v) ? v.toFixed(digits) : '—');
+const row = (cells) => `| ${cells.join(' | ')} |`;
 const summary = {};
 for (const p of players) {
   const r = results[p];
@@ -418,39 +384,32 @@ for (const p of players) {
 const seekText = (s) =>
   s
     ? `median ${fmt(median(s.pixel))} (${fmt(Math.min(...s.pixel))} to ${fmt(Math.max(...s.pixel))})`
-    : "—";
+    : '—';
 
 console.log(`\nload before: ${loadBefore}\nload after:  ${loadAfter}`);
 console.log(
-  `clip: 1920x1080 H.264 30 fps, ${CLIP_SECONDS} s; ${RUNS} runs each, medians; seeks: ${targets.join(", ")} s\n`,
+  `clip: 1920x1080 H.264 30 fps, ${CLIP_SECONDS} s; ${RUNS} runs each, medians; seeks: ${targets.join(', ')} s\n`,
 );
 console.log(
   row([
-    "",
-    "exec → first frame (ms)",
-    "runs",
-    "seek → frame shown (ms)",
-    "CPU playing (% of a core)",
-    "PSS of the tree (MiB)",
+    '',
+    'exec → first frame (ms)',
+    'runs',
+    'seek → frame shown (ms)',
+    'CPU playing (% of a core)',
+    'PSS of the tree (MiB)',
   ]),
 );
-console.log(row(["---", "---", "---", "---", "---", "---"]));
+console.log(row(['---', '---', '---', '---', '---', '---']));
 for (const p of players) {
   const s = summary[p];
   console.log(
-    row([
-      p,
-      fmt(s.cold),
-      s.coldRuns.join(" "),
-      seekText(seeks[p]),
-      fmt(s.cpu),
-      fmt(s.pss),
-    ]),
+    row([p, fmt(s.cold), s.coldRuns.join(' '), seekText(seeks[p]), fmt(s.cpu), fmt(s.pss)]),
   );
 }
 const warmMs = warmRuns.map((w) => w.ms);
 console.log(
-  `\norvena warm (second launch while on its home screen) → first frame: median ${fmt(median(warmMs))} ms, runs ${warmMs.map((v) => fmt(v)).join(" ")}`,
+  `\norvena warm (second launch while on its home screen) → first frame: median ${fmt(median(warmMs))} ms, runs ${warmMs.map((v) => fmt(v)).join(' ')}`,
 );
 if (seeks.orvena.page) {
   console.log(
@@ -459,12 +418,10 @@ if (seeks.orvena.page) {
 }
 
 const ratio = (a, b) =>
-  Number.isFinite(a) && Number.isFinite(b) && b > 0 ? (a / b).toFixed(2) : "—";
-const peerCold = PEERS.map((p) => [p, summary[p].cold]).filter(([, v]) =>
-  Number.isFinite(v),
-);
+  Number.isFinite(a) && Number.isFinite(b) && b > 0 ? (a / b).toFixed(2) : '—';
+const peerCold = PEERS.map((p) => [p, summary[p].cold]).filter(([, v]) => Number.isFinite(v));
 const fastest = peerCold.sort((a, b) => a[1] - b[1])[0];
-console.log("\nratios (same run):");
+console.log('\nratios (same run):');
 if (fastest)
   console.log(
     `  cold first frame: orvena / ${fastest[0]} (fastest peer) = ${ratio(summary.orvena.cold, fastest[1])}   (aim ≤ 2.0)`,
@@ -495,17 +452,14 @@ for (const r of results.orvena) {
     byName.get(key).push(m.at);
   }
 }
-const trace = [...byName.entries()]
-  .map(([k, v]) => [k, median(v)])
-  .sort((a, b) => a[1] - b[1]);
-trace.push(["screen first frame seen (pixel)", summary.orvena.cold]);
-console.log("\norvena cold path (median ms after exec):");
+const trace = [...byName.entries()].map(([k, v]) => [k, median(v)]).sort((a, b) => a[1] - b[1]);
+trace.push(['screen first frame seen (pixel)', summary.orvena.cold]);
+console.log('\norvena cold path (median ms after exec):');
 for (const [k, v] of trace) console.log(`  ${fmt(v).padStart(6)}  ${k}`);
 const w = warmRuns.find((x) => x.marks.length);
 if (w) {
-  console.log("\norvena warm path (one run, ms after the second exec):");
-  for (const m of w.marks)
-    console.log(`  ${fmt(m.at).padStart(6)}  ${m.side} ${m.name}`);
+  console.log('\norvena warm path (one run, ms after the second exec):');
+  for (const m of w.marks) console.log(`  ${fmt(m.at).padStart(6)}  ${m.side} ${m.name}`);
   console.log(`  ${fmt(w.ms).padStart(6)}  screen first frame seen (pixel)`);
 }
 fs.rmSync(home, { recursive: true, force: true });

@@ -1,108 +1,58 @@
 // Test videos made at test time with ffmpeg (never committed).
-import { execFileSync } from "node:child_process";
+import { execFileSync } from 'node:child_process';
 
 // Encoder arguments by codec name; the container follows from the file's extension.
 const CODECS = {
-  h264: [
-    "-c:v",
-    "libx264",
-    "-preset",
-    "ultrafast",
-    "-pix_fmt",
-    "yuv420p",
-    "-c:a",
-    "aac",
-  ],
-  vp9: [
-    "-c:v",
-    "libvpx-vp9",
-    "-b:v",
-    "200k",
-    "-deadline",
-    "realtime",
-    "-c:a",
-    "libopus",
-  ],
-  theora: ["-c:v", "libtheora", "-q:v", "6", "-c:a", "libvorbis"],
-  mpeg4: ["-c:v", "mpeg4", "-q:v", "5", "-c:a", "libmp3lame"],
-  wmv2: ["-c:v", "wmv2", "-b:v", "500k", "-c:a", "wmav2"],
-  flv1: ["-c:v", "flv", "-b:v", "500k", "-c:a", "libmp3lame", "-ar", "44100"],
-  mpeg2: ["-c:v", "mpeg2video", "-b:v", "800k", "-c:a", "mp2"],
+  h264: ['-c:v', 'libx264', '-preset', 'ultrafast', '-pix_fmt', 'yuv420p', '-c:a', 'aac'],
+  vp9: ['-c:v', 'libvpx-vp9', '-b:v', '200k', '-deadline', 'realtime', '-c:a', 'libopus'],
+  theora: ['-c:v', 'libtheora', '-q:v', '6', '-c:a', 'libvorbis'],
+  mpeg4: ['-c:v', 'mpeg4', '-q:v', '5', '-c:a', 'libmp3lame'],
+  wmv2: ['-c:v', 'wmv2', '-b:v', '500k', '-c:a', 'wmav2'],
+  flv1: ['-c:v', 'flv', '-b:v', '500k', '-c:a', 'libmp3lame', '-ar', '44100'],
+  mpeg2: ['-c:v', 'mpeg2video', '-b:v', '800k', '-c:a', 'mp2'],
   // H.263 knows only a few picture sizes; CIF is the one closest to the others.
-  h263: [
-    "-c:v",
-    "h263",
-    "-b:v",
-    "400k",
-    "-s",
-    "352x288",
-    "-c:a",
-    "aac",
-    "-ar",
-    "16000",
-    "-ac",
-    "1",
-  ],
+  h263: ['-c:v', 'h263', '-b:v', '400k', '-s', '352x288', '-c:a', 'aac', '-ar', '16000', '-ac', '1'],
 };
 
 // AVCHD camcorders write 192-byte transport packets in .mts files as in .m2ts; ffmpeg does that
 // by itself only for .m2ts.
-const MUXERS = { mts: ["-f", "mpegts", "-mpegts_m2ts_mode", "1"] };
+const MUXERS = { mts: ['-f', 'mpegts', '-mpegts_m2ts_mode', '1'] };
 
 // `darkUntil` (seconds) fades the picture in from black at that time, for frame-choice tests.
 export function makeVideo(
   file,
-  {
-    seconds = 10,
-    size = "320x240",
-    rate = 25,
-    codec = "h264",
-    darkUntil = 0,
-  } = {},
+  { seconds = 10, size = '320x240', rate = 25, codec = 'h264', darkUntil = 0 } = {},
 ) {
   const video = CODECS[codec];
   if (!video) throw new Error(`no encoder settings for ${codec}`);
-  const muxer =
-    MUXERS[file.slice(file.lastIndexOf(".") + 1).toLowerCase()] ?? [];
+  const muxer = MUXERS[file.slice(file.lastIndexOf('.') + 1).toLowerCase()] ?? [];
   execFileSync(
-    "ffmpeg",
+    'ffmpeg',
     [
-      "-loglevel",
-      "error",
-      "-y",
-      "-f",
-      "lavfi",
-      "-i",
-      `testsrc2=size=${size}:rate=${rate}`,
-      "-f",
-      "lavfi",
-      "-i",
-      "sine=frequency=440",
-      "-t",
-      String(seconds),
-      ...(darkUntil > 0 ? ["-vf", `fade=t=in:st=${darkUntil}:d=0.2`] : []),
-      ...video,
-      "-shortest",
-      ...muxer,
-      file,
+      '-loglevel', 'error', '-y',
+      '-f', 'lavfi', '-i', `testsrc2=size=${size}:rate=${rate}`,
+      '-f', 'lavfi', '-i', 'sine=frequency=440',
+      '-t', String(seconds),
+      ...(darkUntil > 0 ? ['-vf', `fade=t=in:st=${darkUntil}:d=0.2`] : []),
+      ...video, '-shortest', ...muxer, file,
     ],
-    { stdio: ["ignore", "ignore", "inherit"] },
+    { stdio: ['ignore', 'ignore', 'inherit'] },
   );
   return file;
 }
 
 // A clip whose picture can be recognised on the screen from outside the player: the first
 // `opening` seconds are one solid colour over the whole frame; after them a moving test picture
-// (in grey) with a box over its middle half whose colour steps through `palette` every half second (unit
-// u, from u = 0 at time 0, shows palette[u % palette.length]). Key frames come every two seconds,
+// (in grey) with a box over its middle half whose colour steps through `palette` every half
+// second (unit u, from u = 0 at time 0, shows palette[u % palette.length]). Key frames come every two seconds,
 // so a frame decoded from a key frame alone never shows the colour of an odd half second.
 export function makeMarkedClip(
   file,
   {
     seconds = 40,
-    size = "1920x1080",
+    size = '1920x1080',
     rate = 30,
-    opening = "FF8000",
+    opening = 'FF8000',
     openingSeconds = 2,
     palette,
   },
@@ -117,42 +67,19 @@ export function makeMarkedClip(
     );
   }
   execFileSync(
-    "ffmpeg",
+    'ffmpeg',
     [
-      "-loglevel",
-      "error",
-      "-y",
-      "-f",
-      "lavfi",
-      "-i",
-      `testsrc2=size=${size}:rate=${rate}`,
-      "-f",
-      "lavfi",
-      "-i",
-      "sine=frequency=440",
-      "-t",
-      String(seconds),
+      '-loglevel', 'error', '-y',
+      '-f', 'lavfi', '-i', `testsrc2=size=${size}:rate=${rate}`,
+      '-f', 'lavfi', '-i', 'sine=frequency=440',
+      '-t', String(seconds),
       // A grey picture underneath, so none of its colours can be taken for a marker.
-      "-vf",
-      ["hue=s=0", ...boxes].join(","),
-      "-c:v",
-      "libx264",
-      "-preset",
-      "veryfast",
-      "-g",
-      String(rate * 2),
-      "-keyint_min",
-      String(rate * 2),
-      "-sc_threshold",
-      "0",
-      "-pix_fmt",
-      "yuv420p",
-      "-c:a",
-      "aac",
-      "-shortest",
-      file,
+      '-vf', ['hue=s=0', ...boxes].join(','),
+      '-c:v', 'libx264', '-preset', 'veryfast', '-pix_fmt', 'yuv420p',
+      '-g', String(rate * 2), '-keyint_min', String(rate * 2), '-sc_threshold', '0',
+      '-c:a', 'aac', '-shortest', file,
     ],
-    { stdio: ["ignore", "ignore", "inherit"] },
+    { stdio: ['ignore', 'ignore', 'inherit'] },
   );
   return file;
 }
