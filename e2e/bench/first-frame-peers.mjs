@@ -119,6 +119,7 @@ function processTable() {
       table.push({
         pid: Number(d),
         ppid: Number(f[1]),
+        comm: stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')')),
         ticks: Number(f[11]) + Number(f[12]),
       });
     } catch {
@@ -145,16 +146,21 @@ function tree(root) {
 
 const TICK = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }).trim()) || 100;
 
-// CPU of the tree over `seconds`, in % of one core; processes alive at either end count.
+// CPU of the tree over `seconds`, in % of one core, in all and by process name.
 async function treeCpu(root, seconds) {
   const before = new Map(tree(root).map((p) => [p.pid, p.ticks]));
   const t0 = now();
   await sleep(seconds * 1000);
   const after = tree(root);
   const elapsed = (now() - t0) / 1000;
+  const byName = {};
   let ticks = 0;
-  for (const p of after) ticks += p.ticks - (before.get(p.pid) ?? 0);
-  return (100 * ticks) / TICK / elapsed;
+  for (const p of after) {
+    const d = p.ticks - (before.get(p.pid) ?? 0);
+    ticks += d;
+    byName[p.comm] = (byName[p.comm] ?? 0) + (100 * d) / TICK / elapsed;
+  }
+  return { all: (100 * ticks) / TICK / elapsed, byName };
 }
 
 function treePssMiB(root) {
@@ -240,7 +246,9 @@ async function cold(watcher, name, file, { measureCost }) {
   const result = { ms: at === null ? NaN : at - t0 };
   if (measureCost && at !== null) {
     await sleep(1000);
-    result.cpu = await treeCpu(child.pid, CPU_SECONDS);
+    const cpu = await treeCpu(child.pid, CPU_SECONDS);
+    result.cpu = cpu.all;
+    result.cpuByName = cpu.byName;
     result.pss = treePssMiB(child.pid);
   }
   result.marks = marks.map((m) => ({ ...m, at: m.at - t0 }));
@@ -279,18 +287,21 @@ async function orvenaSeeks(watcher, file, targets) {
     60000,
   );
   await program.run(`${video}.pause();`);
+  // Sets the position; the page notes when the element reports the seek done ("seeked") and
+  // when it presents a frame of the target, if the engine calls back for a paused element.
   const setAt = async (t) =>
     program.driver.executeAsyncScript(
       `const [t, done] = arguments; const v = ${video};
        const t0 = performance.timeOrigin + performance.now();
-       let frame = null;
+       const at = { seeked: null, frame: null };
        const watch = () => v.requestVideoFrameCallback((n, meta) => {
-         if (Math.abs(meta.mediaTime - t) < 0.05) frame = performance.timeOrigin + performance.now();
+         if (Math.abs(meta.mediaTime - t) < 0.05) at.frame = performance.timeOrigin + performance.now();
          else watch();
        });
        watch();
+       v.addEventListener('seeked', () => { at.seeked = performance.timeOrigin + performance.now(); }, { once: true });
        v.currentTime = t;
-       window.__seekFrame = () => frame;
+       window.__seekAt = at;
        done(t0);`,
       t,
     );
@@ -298,18 +309,20 @@ async function orvenaSeeks(watcher, file, targets) {
   await setAt(0.5);
   await seen;
   const pixel = [];
+  const seeked = [];
   const page = [];
   for (const t of targets) {
     const shown = watcher.wait(colourAt(t), 10000);
     const t0 = await setAt(t);
     const at = await shown;
     pixel.push(at === null ? NaN : at - t0);
-    const f = await program.waitFor(`return window.__seekFrame()`, 10000).catch(() => null);
-    page.push(f ? f - t0 : NaN);
+    const marks = await program.waitFor(`return window.__seekAt.seeked && window.__seekAt`, 10000);
+    seeked.push(marks.seeked - t0);
+    page.push(marks.frame ? marks.frame - t0 : NaN);
     await sleep(300);
   }
   await program.quit();
-  return { pixel, page };
+  return { pixel, seeked, page };
 }
 
 async function mpvSeeks(watcher, file, targets) {
@@ -407,13 +420,20 @@ for (const p of players) {
     row([p, fmt(s.cold), s.coldRuns.join(' '), seekText(seeks[p]), fmt(s.cpu), fmt(s.pss)]),
   );
 }
+const names = [...new Set(results.orvena.flatMap((r) => Object.keys(r.cpuByName ?? {})))];
+const parts = names
+  .map((n) => `${n} ${fmt(median(results.orvena.map((r) => r.cpuByName?.[n] ?? 0)))}`)
+  .join(', ');
+console.log(`\norvena CPU playing by process (% of a core, medians): ${parts}`);
 const warmMs = warmRuns.map((w) => w.ms);
 console.log(
   `\norvena warm (second launch while on its home screen) → first frame: median ${fmt(median(warmMs))} ms, runs ${warmMs.map((v) => fmt(v)).join(' ')}`,
 );
-if (seeks.orvena.page) {
+console.log(`orvena seek → seeked event (page): ${seekText({ pixel: seeks.orvena.seeked })}`);
+if (seeks.orvena.page.some(Number.isFinite)) {
+  const page = seeks.orvena.page.filter(Number.isFinite);
   console.log(
-    `orvena seek → frame presented (page, requestVideoFrameCallback): ${seekText({ pixel: seeks.orvena.page })}`,
+    `orvena seek → frame presented (page, requestVideoFrameCallback, ${page.length} of ${SEEKS}): ${seekText({ pixel: page })}`,
   );
 }
 

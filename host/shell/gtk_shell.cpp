@@ -535,6 +535,7 @@ void create_main_window(GtkApplication* gapp) {
   auto& s = gtk::state();
   const AppDefinition& app = *s.app;
   GtkWidget* view = make_web_view(app, s.automation);
+  trace::mark("web view made");
   s.view = WEBKIT_WEB_VIEW(view);
   connect_view_signals(view);
 
@@ -549,6 +550,24 @@ void create_main_window(GtkApplication* gapp) {
   trace::mark("window created");
   load_start_page(s.view);
   schedule_host_setup();
+}
+
+// Without a GPU (no DRM render node) the engine's DMA-BUF renderer composites every page and
+// video frame through a software GL emulation. Measured on such a machine with a 1080p video:
+// the plain shared-memory renderer shows the first frame in about half the time, plays on
+// about two thirds of the CPU and takes about 40 % less memory. Its one loss is that the
+// video element's frame callbacks never fire; the frame-rate probe then keeps its default and
+// thumbnails take their timed path. A choice made by the user's own environment stands.
+void choose_renderer() {
+  if (g_getenv("WEBKIT_DISABLE_DMABUF_RENDERER") != nullptr) return;
+  bool render_node = false;
+  if (GDir* dri = g_dir_open("/dev/dri", 0, nullptr)) {
+    while (const char* name = g_dir_read_name(dri)) {
+      if (g_str_has_prefix(name, "renderD")) render_node = true;
+    }
+    g_dir_close(dri);
+  }
+  if (!render_node) g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
 }
 
 int on_command_line(GApplication* gapp, GApplicationCommandLine* cmdline, gpointer) {
@@ -617,6 +636,7 @@ int run(int argc, char** argv, const AppDefinition& app, Handlers handlers) {
   // the names of the desktop entry and the icon, so the desktop groups the window with its entry.
   // GDK would otherwise capitalise the name into the class, after opening the display.
   g_set_prgname(app.app_id.c_str());
+  choose_renderer();
   if (!gtk_init_check(nullptr, nullptr)) {
     std::fprintf(stderr, "cannot open the display\n");
     return 1;
@@ -640,6 +660,7 @@ int run(int argc, char** argv, const AppDefinition& app, Handlers handlers) {
     s.gapp = gtk_application_new(app.app_id.c_str(),
                                  GApplicationFlags(flags | G_APPLICATION_NON_UNIQUE));
   }
+  trace::mark("single instance checked");
   g_signal_connect(s.gapp, "command-line", G_CALLBACK(on_command_line), nullptr);
   int rc = g_application_run(G_APPLICATION(s.gapp), argc, argv);
   return rc;

@@ -1,5 +1,6 @@
 import { useEffect, type ComponentType } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
+import { warmUpMedia } from '../core/engine';
 import { setWindowBackground } from '../core/shell';
 import { earlyBoot } from '../core/theme';
 import { mark } from '../core/trace';
@@ -38,7 +39,11 @@ export function startPage(container: HTMLElement, App: ComponentType): Root {
     if (told) return;
     told = true;
     mark('first commit');
-    afterFirstPaint(signalReady);
+    afterFirstPaint(() => {
+      signalReady();
+      // After the window may show: the first video then finds the media engine started.
+      warmUpMedia();
+    });
   };
   root.render(
     <>

@@ -1,4 +1,5 @@
 export { COMPRESSOR, NIGHT_GAIN, PlaybackEngine, engine } from './engine';
 export { mediaErrorKey } from './errors';
 export { clearMediaUrls, mediaUrl } from './mediaUrl';
+export { warmUpMedia } from './warmUp';
 export type { PlayerReadout } from './engine';

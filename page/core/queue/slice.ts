@@ -1,4 +1,5 @@
 import { engine } from '../engine/engine';
+import { mediaUrl } from '../engine/mediaUrl';
 import { recordProgress, toggleBookmarkAt, withRecentDuration, withRecentOpened } from './history';
 import { shuffledCopy, sortByFolderThenName, sortByName } from './order';
 import { VIDEO_EXTENSIONS, clockText } from './text';
@@ -91,8 +92,12 @@ export const createFlowSlice: Slice<FlowSlice> = (set, get) => ({
     let list: VideoFile[];
     let start = 0;
     try {
-      const single = others.length === 1 && !(await isDir(others[0]));
-      const found = await scanVideos(others, true);
+      // Both questions are about the paths as given, so the host answers them side by side.
+      const [dir, found] = await Promise.all([
+        others.length === 1 ? isDir(others[0]) : Promise.resolve(true),
+        scanVideos(others, true),
+      ]);
+      const single = others.length === 1 && !dir;
       if (!Array.isArray(found) || found.length === 0) {
         get().showToast(t('noVideosFound'));
         return;
@@ -130,6 +135,9 @@ export const createFlowSlice: Slice<FlowSlice> = (set, get) => ({
   playIndex: (index) => {
     const entry = get().queue[index];
     if (!entry) return;
+    // The address is asked for now, beside the subtitle search; a player that mounts only
+    // after this render finds it already looked up.
+    void mediaUrl(entry.path);
     get().saveProgress();
     set({
       index,
