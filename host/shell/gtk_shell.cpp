@@ -546,6 +546,10 @@ void create_main_window(GtkApplication* gapp) {
   gtk_widget_show(view);
   s.main = std::make_unique<gtk::GtkMainWindow>(s.window);
   connect_window_signals(s.window);
+  // The desktop window exists, unmapped, from the start: placement and start mode are applied
+  // to it while hidden. The DMA-BUF renderer realised it as a side effect; the shared-memory
+  // one does not.
+  gtk_widget_realize(GTK_WIDGET(s.window));
 
   trace::mark("window created");
   load_start_page(s.view);

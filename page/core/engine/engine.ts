@@ -23,10 +23,15 @@ const PROBE_MAX_GAP = 0.2;
 const FPS_MIN = 10;
 const FPS_MAX = 120;
 
-/** Marks when the new source's metadata and its first frame arrive. */
+/**
+ * Marks when the new source's metadata and first frame arrive. The renderer used without a GPU
+ * never calls frame callbacks back, so the first frame is also marked by its data event.
+ */
 function traceFirstFrame(el: HTMLVideoElement): void {
   mark('source set');
   el.addEventListener('loadedmetadata', () => mark('metadata'), { once: true });
+  el.addEventListener('loadeddata', () => mark('first frame loaded'), { once: true });
+  el.addEventListener('playing', () => mark('playing'), { once: true });
   el.requestVideoFrameCallback?.(() => mark('first frame presented'));
 }
 
