@@ -2,7 +2,7 @@ import { engine } from '../engine/engine';
 import { mediaUrl } from '../engine/mediaUrl';
 import { recordProgress, toggleBookmarkAt, withRecentDuration, withRecentOpened } from './history';
 import { shuffledCopy, sortByFolderThenName, sortByName } from './order';
-import { VIDEO_EXTENSIONS, clockText } from './text';
+import { VIDEO_EXTENSIONS, clockText, isVideoPath } from './text';
 import { t } from '../i18n';
 import { pathKey } from '../paths';
 import { isDir, listSiblings, scanVideos, setWindowTitle, showOpenDialog } from '../shell';
@@ -92,12 +92,17 @@ export const createFlowSlice: Slice<FlowSlice> = (set, get) => ({
     let list: VideoFile[];
     let start = 0;
     try {
-      // Both questions are about the paths as given, so the host answers them side by side.
+      const one = others.length === 1 ? others[0] : null;
+      // The questions about the paths as given go to the host side by side; the siblings of a
+      // lone video file are asked for at the same time and used once it proves to be a file.
+      const siblingsAhead =
+        one !== null && get().settings.autoQueue && isVideoPath(one) ? listSiblings(one) : null;
+      siblingsAhead?.catch(() => {});
       const [dir, found] = await Promise.all([
-        others.length === 1 ? isDir(others[0]) : Promise.resolve(true),
+        one !== null ? isDir(one) : Promise.resolve(true),
         scanVideos(others, true),
       ]);
-      const single = others.length === 1 && !dir;
+      const single = one !== null && !dir;
       if (!Array.isArray(found) || found.length === 0) {
         get().showToast(t('noVideosFound'));
         return;
@@ -105,7 +110,11 @@ export const createFlowSlice: Slice<FlowSlice> = (set, get) => ({
       list = found;
       let queued = false;
       if (single && get().settings.autoQueue) {
-        const siblings = sortByName(await listSiblings(found[0].path));
+        const siblings = sortByName(
+          await (siblingsAhead !== null && found[0].path === one
+            ? siblingsAhead
+            : listSiblings(found[0].path)),
+        );
         const key = pathKey(found[0].path);
         const at = siblings.findIndex((f) => pathKey(f.path) === key);
         if (siblings.length > 1 && at >= 0) {
