@@ -1,6 +1,6 @@
 import { useEffect, type ComponentType } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
-import { warmUpMedia } from '../core/engine';
+import { warmUpMedia } from '../core/playback';
 import { setWindowBackground } from '../core/shell';
 import { earlyBoot } from '../core/theme';
 import { mark } from '../core/trace';

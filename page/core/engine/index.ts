@@ -1,5 +1,4 @@
 export { COMPRESSOR, NIGHT_GAIN, PlaybackEngine, engine } from './engine';
 export { mediaErrorKey } from './errors';
 export { clearMediaUrls, mediaUrl } from './mediaUrl';
-export { warmUpMedia } from './warmUp';
 export type { PlayerReadout } from './engine';

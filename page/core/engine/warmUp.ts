@@ -25,7 +25,6 @@ export function warmUpMedia(): void {
   } catch {
     return; // nothing to warm with; the first video pays as before
   }
-  let timer: ReturnType<typeof setTimeout> | undefined;
   const done = (e?: Event) => {
     mark(`media warm-up ${e?.type ?? 'timed out'}`);
     clearTimeout(timer);
@@ -39,7 +38,7 @@ export function warmUpMedia(): void {
   el.preload = 'auto';
   el.addEventListener('loadeddata', done);
   el.addEventListener('error', done);
-  timer = setTimeout(done, WARM_UP_LIMIT_MS);
+  const timer = setTimeout(done, WARM_UP_LIMIT_MS);
   mark('media warm-up start');
   el.src = url;
 }

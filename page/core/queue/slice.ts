@@ -1,5 +1,4 @@
 import { engine } from '../engine/engine';
-import { mediaUrl } from '../engine/mediaUrl';
 import { recordProgress, toggleBookmarkAt, withRecentDuration, withRecentOpened } from './history';
 import { shuffledCopy, sortByFolderThenName, sortByName } from './order';
 import { VIDEO_EXTENSIONS, clockText, isVideoPath } from './text';
@@ -144,9 +143,6 @@ export const createFlowSlice: Slice<FlowSlice> = (set, get) => ({
   playIndex: (index) => {
     const entry = get().queue[index];
     if (!entry) return;
-    // The address is asked for now, beside the subtitle search; a player that mounts only
-    // after this render finds it already looked up.
-    void mediaUrl(entry.path);
     get().saveProgress();
     set({
       index,

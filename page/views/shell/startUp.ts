@@ -1,5 +1,3 @@
-import { mediaUrl } from '../../core/engine';
-import { isVideoPath } from '../../core/queue';
 import { getLaunchArgs } from '../../core/shell';
 import { useStore } from '../../core/store';
 import { mark } from '../../core/trace';
@@ -14,15 +12,7 @@ export async function startUp(): Promise<void> {
   const store = useStore.getState;
   // The answer does not depend on the document, so it is asked for while the document loads.
   const launchArgs = getLaunchArgs();
-  // A lone video's media address is looked up at once too (the lookup is cached by path), so
-  // its loading starts as soon as the player asks.
-  launchArgs.then(
-    (paths) => {
-      if (Array.isArray(paths) && paths.length === 1 && isVideoPath(paths[0]))
-        void mediaUrl(paths[0]);
-    },
-    () => {},
-  );
+  launchArgs.catch(() => {});
   await store().init();
   mark('state loaded');
   try {
