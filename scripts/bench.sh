@@ -3,7 +3,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
-for b in $(find build -maxdepth 4 -type f -name 'bench_*' -perm -u+x ! -name bench_minimal_webview | sort); do
+for b in $(find build -maxdepth 4 -type f -name 'bench_*' -perm -u+x ! -name bench_minimal_webview ! -name bench_pixel_wait | sort); do
   echo "==== $(basename "$b")"
   "$b"
 done
@@ -17,3 +17,6 @@ echo "==== page: seeks issued under key repeat"
 (cd page && npx vite-node bench/seeks.ts)
 echo "==== library: 5,000 stored videos and thumbnail captures"
 (cd e2e && bash ../scripts/with-display.sh node bench/library.mjs)
+echo "==== first frame, seeks, CPU and memory beside other players"
+bash bench/setup-peers.sh
+(cd e2e && bash ../scripts/with-display.sh node bench/first-frame-peers.mjs)

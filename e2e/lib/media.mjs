@@ -95,3 +95,46 @@ export function makeTrackedVideo(file, { seconds = 20, size = '320x240', audio =
   }
   return file;
 }
+
+// A clip whose picture can be recognised on the screen from outside the player: the first
+// `opening` seconds are one solid colour over the whole frame; after them a moving test picture
+// (in grey) with a box over its middle half whose colour steps through `palette` every half
+// second (unit u, from u = 0 at time 0, shows palette[u % palette.length]). Key frames come every two seconds,
+// so a frame decoded from a key frame alone never shows the colour of an odd half second.
+export function makeMarkedClip(
+  file,
+  {
+    seconds = 40,
+    size = '1920x1080',
+    rate = 30,
+    opening = 'FF8000',
+    openingSeconds = 2,
+    palette,
+  },
+) {
+  const boxes = [
+    `drawbox=x=0:y=0:w=iw:h=ih:t=fill:c=0x${opening}:enable='lt(t,${openingSeconds})'`,
+  ];
+  for (let u = openingSeconds * 2; u < seconds * 2; u++) {
+    const c = palette[u % palette.length];
+    boxes.push(
+      `drawbox=x=iw/4:y=ih/4:w=iw/2:h=ih/2:t=fill:c=0x${c}:enable='between(t,${u / 2},${(u + 1) / 2 - 0.001})'`,
+    );
+  }
+  execFileSync(
+    'ffmpeg',
+    [
+      '-loglevel', 'error', '-y',
+      '-f', 'lavfi', '-i', `testsrc2=size=${size}:rate=${rate}`,
+      '-f', 'lavfi', '-i', 'sine=frequency=440',
+      '-t', String(seconds),
+      // A grey picture underneath, so none of its colours can be taken for a marker.
+      '-vf', ['hue=s=0', ...boxes].join(','),
+      '-c:v', 'libx264', '-preset', 'veryfast', '-pix_fmt', 'yuv420p',
+      '-g', String(rate * 2), '-keyint_min', String(rate * 2), '-sc_threshold', '0',
+      '-c:a', 'aac', '-shortest', file,
+    ],
+    { stdio: ['ignore', 'ignore', 'inherit'] },
+  );
+  return file;
+}

@@ -5,6 +5,8 @@ import { repairTrackLabel, type EmbeddedCue, type EmbeddedTrack } from './tracks
 // nothing else sets the element's source, time, rate or volume, so seeks can
 // be coalesced and the audio graph stays consistent.
 
+import { mark, tracing } from '../trace';
+
 /** Night mode compresses the dynamics and makes up for the lost loudness. */
 export const NIGHT_GAIN = 1.6;
 export const COMPRESSOR = {
@@ -22,6 +24,18 @@ const PROBE_MIN_GAP = 0.004;
 const PROBE_MAX_GAP = 0.2;
 const FPS_MIN = 10;
 const FPS_MAX = 120;
+
+/**
+ * Marks when the new source's metadata and first frame arrive. The renderer used without a GPU
+ * never calls frame callbacks back, so the first frame is also marked by its data event.
+ */
+function traceFirstFrame(el: HTMLVideoElement): void {
+  mark('source set');
+  el.addEventListener('loadedmetadata', () => mark('metadata'), { once: true });
+  el.addEventListener('loadeddata', () => mark('first frame loaded'), { once: true });
+  el.addEventListener('playing', () => mark('playing'), { once: true });
+  el.requestVideoFrameCallback?.(() => mark('first frame presented'));
+}
 
 const clamp = (v: number, min: number, max: number) => Math.min(max, Math.max(min, v));
 
@@ -264,6 +278,7 @@ export class PlaybackEngine implements PlayerReadout {
     else if (el.getAttribute('src') !== null) el.removeAttribute('src');
     else return;
     el.load();
+    if (url !== null && tracing()) traceFirstFrame(el);
   }
 
   play(): void {

@@ -1,4 +1,5 @@
 export { BUFFERING_DELAY_MS, PROGRESS_EVERY_MS, usePlayerVideo, wireVideo } from './wiring';
 export type { WireOptions } from './wiring';
 export { previewUrl, readout } from './readout';
+export { warmUpMedia } from '../engine/warmUp';
 export type { PlayerReadout } from '../engine';
