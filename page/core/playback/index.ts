@@ -2,3 +2,5 @@ export { BUFFERING_DELAY_MS, PROGRESS_EVERY_MS, usePlayerVideo, wireVideo } from
 export type { WireOptions } from './wiring';
 export { previewUrl, readout } from './readout';
 export type { PlayerReadout } from '../engine';
+export { createFrameClock, playerFrames } from './frames';
+export type { FrameClock, FrameTick } from './frames';

@@ -1,6 +1,8 @@
 import { Profiler } from 'react';
 import { act, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { engine } from '../../core/engine/engine';
+import { FakeVideo } from '../../core/engine/fakeVideo';
 import { useStore } from '../../core/store';
 import type { Cue, SubStyle } from '../../core/store';
 import { SubtitleOverlay } from './SubtitleOverlay';
@@ -21,8 +23,15 @@ beforeEach(() => {
     return nextFrame++;
   });
   vi.stubGlobal('cancelAnimationFrame', (id: number) => frames.delete(id));
+  // The player's frames run while its video plays.
+  const video = new FakeVideo();
+  video.paused = false;
+  engine.attach(video.element);
 });
-afterEach(() => vi.unstubAllGlobals());
+afterEach(() => {
+  engine.attach(null);
+  vi.unstubAllGlobals();
+});
 
 const cues: Cue[] = [
   { start: 1, end: 10, text: 'Long <i>line</i>' },
