@@ -40,3 +40,14 @@ export function makeVideo(
   );
   return file;
 }
+
+// A long video made quickly: `base` played `times` times in a row, its streams copied, not
+// encoded again.
+export function loopVideo(file, base, times) {
+  execFileSync(
+    'ffmpeg',
+    ['-loglevel', 'error', '-y', '-stream_loop', String(times - 1), '-i', base, '-c', 'copy', file],
+    { stdio: ['ignore', 'ignore', 'inherit'] },
+  );
+  return file;
+}
