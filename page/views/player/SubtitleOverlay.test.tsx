@@ -1,8 +1,6 @@
 import { Profiler } from 'react';
 import { act, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { engine } from '../../core/engine/engine';
-import { FakeVideo } from '../../core/engine/fakeVideo';
 import { useStore } from '../../core/store';
 import type { Cue, SubStyle } from '../../core/store';
 import { SubtitleOverlay } from './SubtitleOverlay';
@@ -23,14 +21,13 @@ beforeEach(() => {
     return nextFrame++;
   });
   vi.stubGlobal('cancelAnimationFrame', (id: number) => frames.delete(id));
-  // The player's frames run while its video plays.
-  const video = new FakeVideo();
-  video.paused = false;
-  engine.attach(video.element);
 });
-afterEach(() => {
-  engine.attach(null);
-  vi.unstubAllGlobals();
+afterEach(() => vi.unstubAllGlobals());
+
+// A playing video: the player's frames run on.
+vi.mock('../../core/playback', async (importOriginal) => {
+  const actual = await importOriginal<typeof import('../../core/playback')>();
+  return { ...actual, playerFrames: actual.createFrameClock({ moving: () => true }) };
 });
 
 const cues: Cue[] = [
