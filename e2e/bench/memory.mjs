@@ -110,7 +110,8 @@ function memory(home) {
     by[name].n++;
   }
   const total = Object.values(by).reduce((s, m) => s + m.pss, 0);
-  return { by, total };
+  const anon = Object.values(by).reduce((s, m) => s + m.anon, 0);
+  return { by, total, anon };
 }
 
 // --- the page's own counts, from wrappers installed before any video is opened
@@ -245,7 +246,11 @@ function growth(label, from, to) {
   const kinds = [...new Set([...Object.keys(from.by), ...Object.keys(to.by)])].sort();
   const per = kinds.map((k) => `${k} ${mib((to.by[k]?.pss ?? 0) - (from.by[k]?.pss ?? 0))}`);
   const media = from.page && to.page ? `; media holding ${from.page.holding} → ${to.page.holding}, alive ${from.page.alive} → ${to.page.alive}` : '';
-  console.log(`${label}: total ${mib(to.total - from.total)} MiB (${per.join(', ')})${media}`);
+  // Shared library pages count in PSS by how many processes map them, other programs' too, so
+  // the anonymous part alone is steadier when the machine runs more than this program.
+  console.log(
+    `${label}: total ${mib(to.total - from.total)} MiB (${per.join(', ')}); anonymous ${mib(to.anon - from.anon)} MiB${media}`,
+  );
 }
 
 /** Hands paths to the running instance the way the desktop does: a second launch. */
