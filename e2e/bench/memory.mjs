@@ -20,6 +20,7 @@ import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import { Key } from 'selenium-webdriver';
 import { loopVideo, makeVideo } from '../lib/media.mjs';
 import { BINARY, launch, makeHome, programPids, sleep } from '../lib/program.mjs';
 
@@ -340,7 +341,8 @@ fs.mkdirSync(queueDir, { recursive: true });
 const distinct = [0, 1, 2].map((i) =>
   clip(`clip-${CLIP_SECONDS}s-${i}.mp4`, { seconds: CLIP_SECONDS + i * 0.4, size: '1280x720', rate: 25 }),
 );
-for (let i = 0; i <= CHANGES; i++) {
+// A few more than needed: a video that stalls is skipped (and said so).
+for (let i = 0; i <= CHANGES + 4; i++) {
   fs.linkSync(distinct[i % distinct.length], path.join(queueDir, `Clip ${String(i + 1).padStart(3, '0')}.mp4`));
 }
 const longDir = path.join(home, 'Long');
@@ -378,7 +380,8 @@ try {
   const afterThumbs = await sample(program, 'home, thumbnails');
   growth('home: thumbnails captured', atStart, afterThumbs);
 
-  if (!SKIP.has('queue')) {
+  if (!SKIP.has('queue')) await queuePhase(program).catch((e) => console.log(`queue phase ended early: ${e.message.split('\n')[0]}`));
+  async function queuePhase(program) {
     console.log(`-- queue of ${CHANGES + 1} clips of ${CLIP_SECONDS} s, 720p; ${load()}`);
     await openPaths(program, queueDir);
     const samples = [];
@@ -395,7 +398,7 @@ try {
         // A video that never gets going is a finding of its own; the next one is asked for.
         stalls++;
         console.log(`${label}: no progress for 60 s; page: ${JSON.stringify(await playerState(program))}`);
-        await program.run(`window.dispatchEvent(new KeyboardEvent('keydown', { key: 'PageDown' }));`);
+        await program.driver.actions().sendKeys(Key.PAGE_DOWN).perform();
         await onTimeout(program, label, async () => {
           src = await program.waitFor(playing, 120000, lastSrc);
         });
@@ -415,15 +418,10 @@ try {
     // Seeks through the page's own keys: a digit jumps to that tenth of the video.
     let seed = 7;
     const rand = () => (seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648;
+    // Real key presses through the driver, the way a user seeks with the keyboard.
     const seekOnce = async () => {
       const digit = String(Math.floor(rand() * 9));
-      await program.run(
-        `document.activeElement && document.activeElement.blur && document.activeElement.blur();
-         const target = document.body;
-         target.dispatchEvent(new KeyboardEvent('keydown', { key: arguments[0], bubbles: true }));
-         target.dispatchEvent(new KeyboardEvent('keyup', { key: arguments[0], bubbles: true }));`,
-        digit,
-      );
+      await program.driver.actions().sendKeys(digit).perform();
     };
     const seekFor = async (ms) => {
       const until = Date.now() + ms;
@@ -442,10 +440,13 @@ try {
     for (let minute = 1; minute <= LONG_MINUTES; minute++) {
       seeks += await seekFor(60000);
       last = await sample(program, `long, ${minute + 1} min`);
+      console.log(`  player: ${JSON.stringify(await playerState(program))}`);
     }
     const t = await program.run(`const v = ${VIDEO}; return v && [v.currentTime, v.paused]`);
     const done = (last.page?.seeks ?? 0) - (first.page?.seeks ?? 0);
-    console.log(`long clip: ${seeks} seeks asked after the first minute, ${done} completed; now at ${t && t[0].toFixed(1)} s, paused ${t && t[1]}`);
+    console.log(
+      `long clip: ${seeks} seeks asked after the first minute, ${done} completed (${last.page?.seeks} in all); now at ${t && t[0].toFixed(1)} s, paused ${t && t[1]}`,
+    );
     growth(`long clip, ${LONG_MINUTES} min of seeks after the first`, first, last);
   }
 
@@ -454,7 +455,9 @@ try {
     // A paused video: open the first clip again, let it play, pause with the page's key.
     if (SKIP.has('queue') && SKIP.has('long')) await openPaths(program, queueDir);
     await program.waitFor(`const v = ${VIDEO}; return !!v && v.currentTime > 0.5`, 60000).catch(() => {});
-    await program.run(`document.body.dispatchEvent(new KeyboardEvent('keydown', { key: 'k', bubbles: true }));`);
+    if (!(await program.run(`const v = ${VIDEO}; return !!v && v.paused`))) {
+      await program.driver.actions().sendKeys('k').perform();
+    }
     await program.waitFor(`const v = ${VIDEO}; return !!v && v.paused`, 10000);
     // Pointer over the bottom bar: the controls are shown.
     const bar = await program.driver.findElement({ css: '[data-testid="player-bottom-bar"]' });
