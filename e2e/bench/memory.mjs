@@ -462,8 +462,10 @@ try {
     // Pointer over the bottom bar: the controls are shown.
     const bar = await program.driver.findElement({ css: '[data-testid="player-bottom-bar"]' });
     await program.driver.actions().move({ origin: bar }).perform();
-    await sleep(1000);
-    await idleCpu(program, 'paused, controls shown');
+    // A pointer resting on the seek bar brings up its frame preview; that loads once.
+    await sleep(4000);
+    const preview = await program.run(`return !!document.querySelector('[data-testid="seek-preview"]')`);
+    await idleCpu(program, `paused, controls shown${preview ? ' (frame preview up)' : ''}`);
     // Pointer moved off the bars and left longer than the hide delay.
     const surface = await program.driver.findElement({ css: '[data-testid="video-surface"]' });
     await program.driver.actions().move({ origin: surface }).perform();
