@@ -462,9 +462,18 @@ try {
     // Pointer over the bottom bar: the controls are shown.
     const bar = await program.driver.findElement({ css: '[data-testid="player-bottom-bar"]' });
     await program.driver.actions().move({ origin: bar }).perform();
-    // A pointer resting on the seek bar brings up its frame preview; that loads once.
-    await sleep(4000);
-    const preview = await program.run(`return !!document.querySelector('[data-testid="seek-preview"]')`);
+    // A pointer resting on the seek bar brings up its frame preview; that loads once, and the
+    // figure is for the rest after it.
+    await sleep(1000);
+    const preview = await program
+      .waitFor(
+        `const v = document.querySelector('[data-testid="seek-bar"] video');
+         return !v ? 'none' : v.readyState >= 2 && 'loaded';`,
+        20000,
+      )
+      .then((state) => state === 'loaded')
+      .catch(() => false);
+    await sleep(2000);
     await idleCpu(program, `paused, controls shown${preview ? ' (frame preview up)' : ''}`);
     // Pointer moved off the bars and left longer than the hide delay.
     const surface = await program.driver.findElement({ css: '[data-testid="video-surface"]' });
