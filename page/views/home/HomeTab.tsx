@@ -32,9 +32,9 @@ function Welcome() {
       className="flex min-h-full flex-col items-center justify-center gap-5 px-8 py-10 text-center"
     >
       <AppIcon size={96} className="animate-rise rounded-3xl" />
-      <h1 className="animate-rise text-headline-lg text-on-surface" style={rise(80)}>
+      <h2 className="animate-rise text-headline-lg text-on-surface" style={rise(80)}>
         Orvena
-      </h1>
+      </h2>
       <p className="max-w-md animate-rise text-body-lg text-on-surface-variant" style={rise(140)}>
         {t('homeTagline')}
       </p>

@@ -31,14 +31,15 @@ export function PlayerScreen() {
       )}
       onMouseMove={onMove}
     >
-      <div
+      {/* The video and its bars are the screen's main content; the playlist stands beside it. */}
+      <main
         className="relative min-w-0 flex-1 overflow-hidden"
         onContextMenu={(e) => openMenuAtPointer(e, playerMenuItems())}
       >
         <VideoSurface overlaysVisible={visible} onPointerMoved={onMove} />
         <TopBar visible={visible} {...barHandlers} />
         <BottomBar visible={visible} {...barHandlers} />
-      </div>
+      </main>
       {showQueue && !mini && <PlaylistPanel />}
     </div>
   );

@@ -43,7 +43,8 @@ export function TopBar({ visible, onMouseEnter, onMouseLeave }: TopBarProps) {
           className={ON_VIDEO_BUTTON}
         />
       )}
-      <div
+      {/* The file name heads the screen, the way the window title names it. */}
+      <h1
         className={cx(
           'pointer-events-none min-w-0 flex-1 truncate pt-2 text-white drop-shadow',
           mini ? 'text-label-lg' : 'pl-1 text-title-md',
@@ -51,7 +52,7 @@ export function TopBar({ visible, onMouseEnter, onMouseLeave }: TopBarProps) {
         title={item?.name}
       >
         {item?.name ?? ''}
-      </div>
+      </h1>
       {mini ? (
         <div className="flex shrink-0 items-center gap-0.5 pr-1">
           <IconButton

@@ -61,7 +61,11 @@ export function ThemeColorCard() {
             ))}
           </div>
           <div className="min-w-0 flex-1">
-            <div data-testid="seed-name" className="text-title-sm text-on-surface">
+            <div
+              data-testid="seed-name"
+              lang={name === null ? undefined : 'en'}
+              className="text-title-sm text-on-surface"
+            >
               {name ?? t('customColor')}
             </div>
             <div
@@ -87,6 +91,9 @@ export function ThemeColorCard() {
                 type="button"
                 role="radio"
                 aria-checked={selected}
+                // The palette's names are English in every language; a screen reader
+                // speaking another one is told so, and says them as English words.
+                lang="en"
                 aria-label={swatch.name}
                 title={swatch.name}
                 data-swatch={swatch.hex}

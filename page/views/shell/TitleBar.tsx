@@ -32,10 +32,13 @@ export function TitleBar() {
       {inSettings && <IconButton icon="arrow_back" title={t('back')} onClick={back} />}
       <div className="pointer-events-none flex items-center gap-2.5 pl-1">
         <AppIcon size={26} />
-        <span className="text-title-md">Orvena</span>
-        {inSettings && (
-          <span className="text-title-md text-on-surface-variant">/ {t('settings')}</span>
-        )}
+        {/* The heading of the home and settings screens: where a screen reader starts. */}
+        <h1 className="flex items-center gap-2.5">
+          <span className="text-title-md">Orvena</span>
+          {inSettings && (
+            <span className="text-title-md text-on-surface-variant">/ {t('settings')}</span>
+          )}
+        </h1>
       </div>
       <DragRegion className="h-full flex-1" />
       {screen === 'home' && (
