@@ -352,7 +352,7 @@ const longClip = SKIP.has('long') ? null : path.join(longDir, 'Long.mp4');
 if (longClip) {
   // Two encoded minutes, played over and over: encoding twenty minutes of 720p takes too long.
   const base = clip('long-120s.mp4', { seconds: 120, size: '1280x720', rate: 25 });
-  const looped = path.join(mediaDir, `long-${longSeconds}s-loop.mp4`);
+  const looped = path.join(mediaDir, `long-${longSeconds}s-concat.mp4`);
   if (!fs.existsSync(looped)) {
     const partial = path.join(mediaDir, 'partial-loop.mp4');
     loopVideo(partial, base, Math.ceil(longSeconds / 120));

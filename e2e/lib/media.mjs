@@ -1,5 +1,6 @@
 // Test videos made at test time with ffmpeg (never committed).
 import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
 
 // Encoder arguments by codec name; the container follows from the file's extension.
 const CODECS = {
@@ -41,13 +42,20 @@ export function makeVideo(
   return file;
 }
 
-// A long video made quickly: `base` played `times` times in a row, its streams copied, not
-// encoded again.
+// A long video made quickly: `base` `times` times in a row, its streams copied, not encoded
+// again. Made with the concat demuxer: the web engine seeked a copy made with -stream_loop to
+// its end.
 export function loopVideo(file, base, times) {
-  execFileSync(
-    'ffmpeg',
-    ['-loglevel', 'error', '-y', '-stream_loop', String(times - 1), '-i', base, '-c', 'copy', file],
-    { stdio: ['ignore', 'ignore', 'inherit'] },
-  );
+  const list = `${file}.txt`;
+  fs.writeFileSync(list, `file '${base.replaceAll("'", "'\\''")}'\n`.repeat(times));
+  try {
+    execFileSync(
+      'ffmpeg',
+      ['-loglevel', 'error', '-y', '-f', 'concat', '-safe', '0', '-i', list, '-c', 'copy', file],
+      { stdio: ['ignore', 'ignore', 'inherit'] },
+    );
+  } finally {
+    fs.rmSync(list, { force: true });
+  }
   return file;
 }
