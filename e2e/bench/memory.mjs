@@ -326,7 +326,7 @@ fs.mkdirSync(mediaDir, { recursive: true });
 function clip(name, opts) {
   const file = path.join(mediaDir, name);
   if (!fs.existsSync(file)) {
-    const partial = path.join(mediaDir, `partial-${name}`);
+    const partial = path.join(mediaDir, `partial-${process.pid}-${name}`);
     makeVideo(partial, opts);
     fs.renameSync(partial, file);
   }
@@ -354,7 +354,7 @@ if (longClip) {
   const base = clip('long-120s.mp4', { seconds: 120, size: '1280x720', rate: 25 });
   const looped = path.join(mediaDir, `long-${longSeconds}s-concat.mp4`);
   if (!fs.existsSync(looped)) {
-    const partial = path.join(mediaDir, 'partial-loop.mp4');
+    const partial = path.join(mediaDir, `partial-${process.pid}-${path.basename(looped)}`);
     loopVideo(partial, base, Math.ceil(longSeconds / 120));
     fs.renameSync(partial, looped);
   }
