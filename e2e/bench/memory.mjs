@@ -12,8 +12,8 @@
 // Run inside scripts/with-display.sh after a build: node bench/memory.mjs
 //   CHANGES        changes of video in the queue (default 22: the first two, then 20)
 //   CLIP_SECONDS   length of each queued clip (default 6)
-//   LONG_MINUTES   minutes of seeking in the long clip after its first minute (default 4;
-//                  20 for the full figure)
+//   LONG_MINUTES   minutes of seeking in the long (six-minute) clip after its first minute
+//                  (default 4; 20 for the full figure)
 //   SEEK_EVERY_MS  pause between seeks in the long clip (default 3000)
 //   SKIP           comma list of phases to leave out: queue, long, idle
 import { execFileSync, spawn } from 'node:child_process';
@@ -347,7 +347,8 @@ for (let i = 0; i <= CHANGES + 4; i++) {
 }
 const longDir = path.join(home, 'Long');
 fs.mkdirSync(longDir);
-const longSeconds = Math.ceil((LONG_MINUTES + 2) / 2) * 120;
+// Six minutes of video, seeked in for as long as asked: the seeks never let it reach its end.
+const longSeconds = 360;
 const longClip = SKIP.has('long') ? null : path.join(longDir, 'Long.mp4');
 if (longClip) {
   // Two encoded minutes, played over and over: encoding twenty minutes of 720p takes too long.
