@@ -3,7 +3,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
-for b in $(find build -maxdepth 4 -type f -name 'bench_*' -perm -u+x ! -name bench_minimal_webview | sort); do
+for b in $(find build -maxdepth 4 -type f -name 'bench_*' -perm -u+x ! -name bench_minimal_webview ! -name bench_pixel_wait | sort); do
   echo "==== $(basename "$b")"
   "$b"
 done
@@ -19,3 +19,6 @@ echo "==== library: 5,000 stored videos and thumbnail captures"
 (cd e2e && bash ../scripts/with-display.sh node bench/library.mjs)
 echo "==== memory across videos and seeks, idle CPU (LONG_MINUTES=20 for the full figure)"
 (cd e2e && bash ../scripts/with-display.sh node bench/memory.mjs)
+echo "==== first frame, seeks, CPU and memory beside other players"
+bash bench/setup-peers.sh
+(cd e2e && bash ../scripts/with-display.sh node bench/first-frame-peers.mjs)

@@ -1,5 +1,6 @@
 // Benchmark: time from a path reaching the page (the "open-paths" event that a later launch
-// delivers) to the first video frame presented, for a local 1080p H.264 file.
+// delivers) to the first video frame presented (or playing, where frames are not called back),
+// for a local 1080p H.264 file.
 // Run inside scripts/with-display.sh after a build: node bench/first-frame.mjs
 import { spawn } from 'node:child_process';
 import path from 'node:path';
@@ -21,10 +22,16 @@ const arm = `window.__ff = null;
       const v = document.querySelector('video');
       if (!v || !v.src || v.src === before) return setTimeout(watch, 5);
       const src = v.src;
+      const seen = () => {
+        if (window.__ff === null && v.src === src) window.__ff = performance.now() - t0;
+      };
       v.requestVideoFrameCallback(function onFrame(now, meta) {
         if (v.src !== src || meta.mediaTime < 0) return v.requestVideoFrameCallback(onFrame);
-        window.__ff = performance.now() - t0;
+        seen();
       });
+      // Without a GPU the engine's renderer never calls frame callbacks back; playing is then
+      // the nearest the page can tell (first-frame-peers.mjs watches the screen itself).
+      v.addEventListener('playing', seen, { once: true });
     };
     setTimeout(watch, 0);
   });`;

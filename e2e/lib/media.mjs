@@ -59,3 +59,100 @@ export function loopVideo(file, base, times) {
   }
   return file;
 }
+
+const SUB_CODECS = { mkv: 'srt', mp4: 'mov_text', m4v: 'mov_text', mov: 'mov_text', webm: 'webvtt' };
+
+const srtTime = (s) => {
+  const ms = Math.round(s * 1000);
+  const p = (n, w = 2) => String(n).padStart(w, '0');
+  return `${p(Math.floor(ms / 3600000))}:${p(Math.floor(ms / 60000) % 60)}:${p(Math.floor(ms / 1000) % 60)},${p(ms % 1000, 3)}`;
+};
+
+// A video carrying several audio and subtitle tracks of its own. `audio`: [{ language, title,
+// frequency }] (a sine tone per track, so a test can tell by ear which one plays); `subs`:
+// [{ language, title, cues: [[start, end, text], …] }]. The first of each kind is the file's
+// default. SubRip in Matroska, mov_text in MP4.
+export function makeTrackedVideo(file, { seconds = 20, size = '320x240', audio = [], subs = [] } = {}) {
+  const ext = file.slice(file.lastIndexOf('.') + 1).toLowerCase();
+  const subCodec = SUB_CODECS[ext];
+  if (subs.length && !subCodec) throw new Error(`no subtitle codec for .${ext}`);
+  const inputs = ['-f', 'lavfi', '-i', `testsrc2=size=${size}:rate=25`];
+  const maps = ['-map', '0:v'];
+  const meta = [];
+  audio.forEach((a, i) => {
+    inputs.push('-f', 'lavfi', '-i', `sine=frequency=${a.frequency ?? 440 * (i + 1)}`);
+    maps.push('-map', `${1 + i}:a`);
+    if (a.language) meta.push(`-metadata:s:a:${i}`, `language=${a.language}`);
+    if (a.title) meta.push(`-metadata:s:a:${i}`, `title=${a.title}`);
+  });
+  const made = [];
+  subs.forEach((s, i) => {
+    const srt = `${file}.${i}.srt`;
+    fs.writeFileSync(
+      srt,
+      s.cues.map(([a, b, text], n) => `${n + 1}\n${srtTime(a)} --> ${srtTime(b)}\n${text}\n`).join('\n'),
+    );
+    made.push(srt);
+    inputs.push('-i', srt);
+    maps.push('-map', `${1 + audio.length + i}:s`);
+    if (s.language) meta.push(`-metadata:s:s:${i}`, `language=${s.language}`);
+    if (s.title) meta.push(`-metadata:s:s:${i}`, `title=${s.title}`);
+  });
+  try {
+    execFileSync(
+      'ffmpeg',
+      [
+        '-loglevel', 'error', '-y', ...inputs, ...maps, '-t', String(seconds),
+        '-c:v', 'libx264', '-preset', 'ultrafast', '-pix_fmt', 'yuv420p', '-c:a', 'aac',
+        ...(subs.length ? ['-c:s', subCodec] : []), ...meta, file,
+      ],
+      { stdio: ['ignore', 'ignore', 'inherit'] },
+    );
+  } finally {
+    for (const f of made) fs.rmSync(f, { force: true });
+  }
+  return file;
+}
+
+// A clip whose picture can be recognised on the screen from outside the player: the first
+// `opening` seconds are one solid colour over the whole frame; after them a moving test picture
+// (in grey) with a box over its middle half whose colour steps through `palette` every half
+// second (unit u, from u = 0 at time 0, shows palette[u % palette.length]). Key frames come every two seconds,
+// so a frame decoded from a key frame alone never shows the colour of an odd half second.
+export function makeMarkedClip(
+  file,
+  {
+    seconds = 40,
+    size = '1920x1080',
+    rate = 30,
+    opening = 'FF8000',
+    openingSeconds = 2,
+    palette,
+  },
+) {
+  const boxes = [
+    `drawbox=x=0:y=0:w=iw:h=ih:t=fill:c=0x${opening}:enable='lt(t,${openingSeconds})'`,
+  ];
+  for (let u = openingSeconds * 2; u < seconds * 2; u++) {
+    const c = palette[u % palette.length];
+    boxes.push(
+      `drawbox=x=iw/4:y=ih/4:w=iw/2:h=ih/2:t=fill:c=0x${c}:enable='between(t,${u / 2},${(u + 1) / 2 - 0.001})'`,
+    );
+  }
+  execFileSync(
+    'ffmpeg',
+    [
+      '-loglevel', 'error', '-y',
+      '-f', 'lavfi', '-i', `testsrc2=size=${size}:rate=${rate}`,
+      '-f', 'lavfi', '-i', 'sine=frequency=440',
+      '-t', String(seconds),
+      // A grey picture underneath, so none of its colours can be taken for a marker.
+      '-vf', ['hue=s=0', ...boxes].join(','),
+      '-c:v', 'libx264', '-preset', 'veryfast', '-pix_fmt', 'yuv420p',
+      '-g', String(rate * 2), '-keyint_min', String(rate * 2), '-sc_threshold', '0',
+      '-c:a', 'aac', '-shortest', file,
+    ],
+    { stdio: ['ignore', 'ignore', 'inherit'] },
+  );
+  return file;
+}

@@ -63,6 +63,9 @@ test('the title bar buttons minimise, maximise, restore and close the window', a
     // Closing ends the program (after the page has saved); only then is no window left. A
     // window query alone can come back empty while a window is being torn down.
     await p.waitExit();
+    // The X server takes the window down once it has seen the connection close.
+    const end = Date.now() + 5000;
+    while (windowsNamed('Orvena').length && Date.now() < end) await sleep(50);
     assert.equal(windowsNamed('Orvena').length, 0, 'the window is still there');
   } finally {
     await p.quit();

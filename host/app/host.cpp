@@ -1,5 +1,6 @@
 #include "app/host.h"
 
+#include "common/trace.h"
 #include "launch/launch.h"
 
 namespace orvena::app {
@@ -7,6 +8,7 @@ namespace orvena::app {
 namespace {
 
 void host_setup(Host& host, shell::Window* window) {
+  trace::mark("host setup");
   host.media = media::MediaServer::start();  // absent when it cannot listen; not reported
   host.commands.media = host.media.get();
   if (window) {
@@ -27,6 +29,7 @@ Host& host() {
 void show_main_window() {
   shell::Window* w = shell::main_window();
   if (!w) return;
+  trace::mark("window shown");
   w->show();
   w->unminimize();
   w->focus();

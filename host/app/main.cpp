@@ -4,6 +4,7 @@
 #include "app/embedded_files.h"
 #include "app/host.h"
 #include "common/product.h"
+#include "common/trace.h"
 #include "launch/launch.h"
 
 namespace orvena::app {
@@ -36,6 +37,7 @@ shell::AppDefinition app_definition() {
 
 int main(int argc, char** argv) {
   using namespace orvena;
+  trace::mark("main");
   launch::set_own_arguments(argc, argv);
   static const shell::AppDefinition definition = app::app_definition();
   int rc = shell::run(argc, argv, definition, app::make_handlers(app::host()));

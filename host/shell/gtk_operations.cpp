@@ -65,6 +65,14 @@ void set_window_background(GtkWindow* w, const GdkRGBA& c) {
   GtkString color(gdk_rgba_to_string(&c));
   std::string css = std::string("window { background-color: ") + color.get() + "; }";
   gtk_css_provider_load_from_data(provider, css.c_str(), -1, nullptr);
+  // The X server fills a window that has just been mapped with its own background until the
+  // program first draws into it; with the shared-memory renderer that draw comes late enough to
+  // be seen, so the server is given the same colour (the window is realised at creation).
+  if (GdkWindow* gw = gtk_widget_get_window(GTK_WIDGET(w))) {
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gdk_window_set_background_rgba(gw, &c);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+  }
 }
 
 // A window operation: answers null unless it returns a value; rejected while there is no window.

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/trace.h"
 #include "shell/bridge_script.h"
 #include "shell/engine_limits.h"
 #include "shell/file_scheme.h"
@@ -411,6 +412,14 @@ WebKitUserContentManager* make_content_manager() {
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(ucm, script);
   webkit_user_script_unref(script);
+  if (trace::on()) {
+    // The page marks its own start-up steps only when asked to.
+    WebKitUserScript* flag =
+        webkit_user_script_new("window.__orvenaTrace = true;", WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(ucm, flag);
+    webkit_user_script_unref(flag);
+  }
   g_signal_connect(ucm, "script-message-with-reply-received::orvena", G_CALLBACK(on_script_message),
                    nullptr);
   webkit_user_content_manager_register_script_message_handler_with_reply(ucm, "orvena", nullptr);
@@ -423,7 +432,8 @@ WebKitSettings* make_settings(bool automation) {
   webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
-  webkit_settings_set_enable_write_console_messages_to_stdout(settings, automation);
+  // The page's trace marks reach the benchmark as console lines.
+  webkit_settings_set_enable_write_console_messages_to_stdout(settings, automation || trace::on());
   return settings;
 }
 
@@ -442,6 +452,15 @@ GtkWidget* make_web_view(const AppDefinition& app, bool automation) {
 }
 
 void connect_view_signals(GtkWidget* view) {
+  if (trace::on()) {
+    g_signal_connect(view, "load-changed",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent e, gpointer) {
+                       if (e == WEBKIT_LOAD_STARTED) trace::mark("web process ready");
+                       if (e == WEBKIT_LOAD_COMMITTED) trace::mark("document committed");
+                       if (e == WEBKIT_LOAD_FINISHED) trace::mark("document loaded");
+                     }),
+                     nullptr);
+  }
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), nullptr);
   g_signal_connect(view, "context-menu",
@@ -516,6 +535,7 @@ void create_main_window(GtkApplication* gapp) {
   auto& s = gtk::state();
   const AppDefinition& app = *s.app;
   GtkWidget* view = make_web_view(app, s.automation);
+  trace::mark("web view made");
   s.view = WEBKIT_WEB_VIEW(view);
   connect_view_signals(view);
 
@@ -526,9 +546,32 @@ void create_main_window(GtkApplication* gapp) {
   gtk_widget_show(view);
   s.main = std::make_unique<gtk::GtkMainWindow>(s.window);
   connect_window_signals(s.window);
+  // The desktop window exists, unmapped, from the start: placement and start mode are applied
+  // to it while hidden. The DMA-BUF renderer realised it as a side effect; the shared-memory
+  // one does not.
+  gtk_widget_realize(GTK_WIDGET(s.window));
 
+  trace::mark("window created");
   load_start_page(s.view);
   schedule_host_setup();
+}
+
+// Without a GPU (no DRM render node) the engine's DMA-BUF renderer composites every page and
+// video frame through a software GL emulation. Measured on such a machine with a 1080p video:
+// the plain shared-memory renderer shows the first frame in about half the time, plays on
+// about two thirds of the CPU and takes about 40 % less memory. Its one loss is that the
+// video element's frame callbacks never fire; the frame-rate probe then keeps its default and
+// thumbnails take their timed path. A choice made by the user's own environment stands.
+void choose_renderer() {
+  if (g_getenv("WEBKIT_DISABLE_DMABUF_RENDERER") != nullptr) return;
+  bool render_node = false;
+  if (GDir* dri = g_dir_open("/dev/dri", 0, nullptr)) {
+    while (const char* name = g_dir_read_name(dri)) {
+      if (g_str_has_prefix(name, "renderD")) render_node = true;
+    }
+    g_dir_close(dri);
+  }
+  if (!render_node) g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
 }
 
 int on_command_line(GApplication* gapp, GApplicationCommandLine* cmdline, gpointer) {
@@ -610,11 +653,13 @@ int run(int argc, char** argv, const AppDefinition& app, Handlers handlers) {
   // the names of the desktop entry and the icon, so the desktop groups the window with its entry.
   // GDK would otherwise capitalise the name into the class, after opening the display.
   g_set_prgname(app.app_id.c_str());
+  choose_renderer();
   if (!gtk_init_check(nullptr, nullptr)) {
     std::fprintf(stderr, "cannot open the display\n");
     return 1;
   }
   gdk_set_program_class(app.app_id.c_str());
+  trace::mark("display open");
   auto& s = gtk::state();
   s.app = &app;
   s.handlers = std::move(handlers);
@@ -632,6 +677,7 @@ int run(int argc, char** argv, const AppDefinition& app, Handlers handlers) {
     s.gapp = gtk_application_new(app.app_id.c_str(),
                                  GApplicationFlags(flags | G_APPLICATION_NON_UNIQUE));
   }
+  trace::mark("single instance checked");
   g_signal_connect(s.gapp, "command-line", G_CALLBACK(on_command_line), nullptr);
   int rc = g_application_run(G_APPLICATION(s.gapp), argc, argv);
   return rc;

@@ -5,7 +5,9 @@ import './fonts.css';
 import '../views/styles.css';
 import { startPage } from '../views/boot';
 import { App } from '../views/shell/App';
+import { mark } from '../core/trace';
 
+mark('page boot');
 const container = document.getElementById('root');
 if (!container) throw new Error('missing #root');
 startPage(container, App);

@@ -2,6 +2,8 @@
 // functions below, so the wire names and argument shapes live in one place and
 // tests can fake the host by installing a `window.__orvena` object.
 
+import { mark, tracing } from './trace';
+
 export interface VideoFile {
   path: string;
   name: string;
@@ -262,7 +264,12 @@ function send<N extends CallName>(
   name: N,
   ...args: keyof ArgsOf<N> extends never ? [] : [ArgsOf<N>]
 ) {
-  return invoke<AnswerOf<N>>(name, (args[0] ?? {}) as Record<string, unknown>);
+  const answer = invoke<AnswerOf<N>>(name, (args[0] ?? {}) as Record<string, unknown>);
+  if (!tracing()) return answer;
+  mark(`call ${name}`);
+  const done = () => mark(`answer ${name}`);
+  answer.then(done, done);
+  return answer;
 }
 
 // --- host commands -----------------------------------------------------------

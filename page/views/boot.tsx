@@ -1,7 +1,9 @@
 import { useEffect, type ComponentType } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
+import { warmUpMedia } from '../core/playback';
 import { setWindowBackground } from '../core/shell';
 import { earlyBoot } from '../core/theme';
+import { mark } from '../core/trace';
 import { afterFirstPaint, signalReady } from './readySignal';
 import { ErrorBoundary } from './shell/ErrorBoundary';
 
@@ -36,7 +38,12 @@ export function startPage(container: HTMLElement, App: ComponentType): Root {
   const onCommit = () => {
     if (told) return;
     told = true;
-    afterFirstPaint(signalReady);
+    mark('first commit');
+    afterFirstPaint(() => {
+      signalReady();
+      // After the window may show: the first video then finds the media engine started.
+      warmUpMedia();
+    });
   };
   root.render(
     <>

@@ -36,9 +36,22 @@ export const cleanRecent = shaped<RecentEntry>(
     (r.thumb === undefined || isString(r.thumb)),
 );
 
-export const cleanProgress = shaped<ProgressEntry>(
-  (p) => isNumber(p.pos) && isNumber(p.dur) && isNumber(p.at),
-);
+/** A remembered track choice: an audio position and a subtitle key, each optional. */
+function isTrackChoice(v: unknown): boolean {
+  if (!isRecord(v)) return false;
+  const audioOk = v.audio === undefined || (Number.isInteger(v.audio) && (v.audio as number) >= 0);
+  return audioOk && (v.sub === undefined || isString(v.sub));
+}
+
+/** An entry with a damaged track choice keeps its position and loses only the choice. */
+export const cleanProgress: Clean<ProgressEntry> = (v) => {
+  if (!isRecord(v) || !isNumber(v.pos) || !isNumber(v.dur) || !isNumber(v.at)) return null;
+  if (v.tracks === undefined || isTrackChoice(v.tracks)) return v as unknown as ProgressEntry;
+  dropped('a track choice', v.tracks);
+  const rest: Fields = { ...v };
+  delete rest.tracks;
+  return rest as unknown as ProgressEntry;
+};
 
 export const cleanVideoFile = shaped<VideoFile>(
   (f) =>

@@ -1,4 +1,5 @@
 import type { VideoFile } from '../shell';
+import type { TrackChoice } from '../tracks/types';
 
 export type { VideoFile };
 
@@ -18,6 +19,8 @@ export interface ProgressEntry {
   pos: number;
   dur: number;
   at: number;
+  /** The audio and subtitle tracks chosen for the video; absent in older documents. */
+  tracks?: TrackChoice;
 }
 
 export interface ThumbEntry {

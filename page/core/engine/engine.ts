@@ -1,7 +1,11 @@
+import { repairTrackLabel, type EmbeddedCue, type EmbeddedTrack } from './tracks';
+
 // The one controller around the player's video element. Store actions send it
 // requests and everybody else only reads it through the accessors below;
 // nothing else sets the element's source, time, rate or volume, so seeks can
 // be coalesced and the audio graph stays consistent.
+
+import { mark, tracing } from '../trace';
 
 /** Night mode compresses the dynamics and makes up for the lost loudness. */
 export const NIGHT_GAIN = 1.6;
@@ -20,6 +24,18 @@ const PROBE_MIN_GAP = 0.004;
 const PROBE_MAX_GAP = 0.2;
 const FPS_MIN = 10;
 const FPS_MAX = 120;
+
+/**
+ * Marks when the new source's metadata and first frame arrive. The renderer used without a GPU
+ * never calls frame callbacks back, so the first frame is also marked by its data event.
+ */
+function traceFirstFrame(el: HTMLVideoElement): void {
+  mark('source set');
+  el.addEventListener('loadedmetadata', () => mark('metadata'), { once: true });
+  el.addEventListener('loadeddata', () => mark('first frame loaded'), { once: true });
+  el.addEventListener('playing', () => mark('playing'), { once: true });
+  el.requestVideoFrameCallback?.(() => mark('first frame presented'));
+}
 
 const clamp = (v: number, min: number, max: number) => Math.min(max, Math.max(min, v));
 
@@ -56,6 +72,21 @@ export interface PlayerReadout {
   /** Path whose metadata the element has loaded; null while a new source loads. */
   readonly loadedPath: string | null;
 }
+
+interface AudioTrackLike {
+  language: string;
+  label: string;
+  enabled: boolean;
+}
+
+/** The element's audio track list, which not every engine has. */
+function audioList(el: HTMLVideoElement | null): AudioTrackLike[] {
+  const list = (el as unknown as { audioTracks?: ArrayLike<AudioTrackLike> } | null)?.audioTracks;
+  return list ? Array.from(list) : [];
+}
+
+const isSubtitleKind = (track: TextTrack) =>
+  track.kind === 'subtitles' || track.kind === 'captions';
 
 export class PlaybackEngine implements PlayerReadout {
   private el: HTMLVideoElement | null = null;
@@ -118,6 +149,91 @@ export class PlaybackEngine implements PlayerReadout {
     return typeof t === 'number' && Number.isFinite(t) ? t : 0;
   }
 
+  /** The file's own audio tracks; empty without an element or before metadata. */
+  get audioTracks(): EmbeddedTrack[] {
+    return audioList(this.el).map((t, index) => ({
+      index,
+      language: t.language ?? '',
+      label: repairTrackLabel(t.label ?? ''),
+      enabled: !!t.enabled,
+    }));
+  }
+
+  /** The file's own subtitle and caption tracks (not chapters or metadata). */
+  get textTracks(): EmbeddedTrack[] {
+    const list = this.el?.textTracks;
+    if (!list) return [];
+    const out: EmbeddedTrack[] = [];
+    for (let index = 0; index < list.length; index++) {
+      const t = list[index];
+      if (!isSubtitleKind(t)) continue;
+      out.push({
+        index,
+        language: t.language ?? '',
+        label: repairTrackLabel(t.label ?? ''),
+        enabled: t.mode !== 'disabled',
+      });
+    }
+    return out;
+  }
+
+  /**
+   * Makes audio track `index` the one heard. The engine switches streams in
+   * place, so the position and the play state stay as they are.
+   */
+  selectAudioTrack(index: number): void {
+    const list = audioList(this.el);
+    if (!list[index]) return;
+    // Enabling the new one first never leaves the file without sound.
+    list[index].enabled = true;
+    list.forEach((t, i) => {
+      if (i !== index && t.enabled) t.enabled = false;
+    });
+  }
+
+  /**
+   * Reads the cues of text track `index` (-1 for none) without letting the engine
+   * draw them: the page's own overlay shows them in the user's style. Every other
+   * subtitle track is switched off so its stream is not decoded for nothing.
+   */
+  readTextTrack(index: number): void {
+    const list = this.el?.textTracks;
+    if (!list) return;
+    for (let i = 0; i < list.length; i++) {
+      const t = list[i];
+      if (!isSubtitleKind(t)) continue;
+      const mode: TextTrackMode = i === index ? 'hidden' : 'disabled';
+      if (t.mode !== mode) t.mode = mode;
+    }
+  }
+
+  /** The cues text track `index` has delivered so far, in the order of the list. */
+  textCues(index: number): EmbeddedCue[] {
+    const cues = this.el?.textTracks?.[index]?.cues;
+    if (!cues) return [];
+    const out: EmbeddedCue[] = [];
+    for (let i = 0; i < cues.length; i++) {
+      const cue = cues[i] as TextTrackCue & { text?: string };
+      if (typeof cue.text === 'string') {
+        out.push({ start: cue.startTime, end: cue.endTime, text: cue.text });
+      }
+    }
+    return out;
+  }
+
+  /**
+   * Calls `changed` whenever text track `index` may have new cues. The engine
+   * delivers cues as playback reaches them and tells of none being added, but a
+   * cue arriving at its time changes the active cues, which it does report.
+   * Returns the function that stops listening.
+   */
+  watchTextTrack(index: number, changed: () => void): () => void {
+    const track = this.el?.textTracks?.[index];
+    if (!track) return () => {};
+    track.addEventListener('cuechange', changed);
+    return () => track.removeEventListener('cuechange', changed);
+  }
+
   /** Every attach starts a fresh element state: no pending seek, no probe, no graph. */
   attach(el: HTMLVideoElement | null): void {
     this.pendingSeek = null;
@@ -162,6 +278,7 @@ export class PlaybackEngine implements PlayerReadout {
     else if (el.getAttribute('src') !== null) el.removeAttribute('src');
     else return;
     el.load();
+    if (url !== null && tracing()) traceFirstFrame(el);
   }
 
   play(): void {

@@ -141,6 +141,8 @@ export const en = {
   screenshot: 'Screenshot',
   videoAdjust: 'Video adjustments',
   audioFx: 'Audio effects',
+  audioTrack: 'Audio track',
+  trackN: 'Track {n}',
   alwaysOnTop: 'Always on top',
   fileInfo: 'File info',
   shortcuts: 'Keyboard shortcuts',

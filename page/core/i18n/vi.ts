@@ -143,6 +143,8 @@ export const vi = {
   screenshot: 'Chụp màn hình',
   videoAdjust: 'Điều chỉnh hình ảnh',
   audioFx: 'Hiệu ứng âm thanh',
+  audioTrack: 'Rãnh âm thanh',
+  trackN: 'Rãnh {n}',
   alwaysOnTop: 'Luôn ở trên cùng',
   fileInfo: 'Thông tin tệp',
   shortcuts: 'Phím tắt',

@@ -123,6 +123,8 @@ function mirrorEvents(
         loading: false,
       });
       engine.setRate(s.rate);
+      // Tracks are settled before the resume seek, so it lands in the chosen streams.
+      s.embeddedTracksLoaded();
       const pos = s.settings.resume
         ? resumePosition(s.progress[pathKey(item.path)], duration)
         : null;

@@ -2,6 +2,7 @@
 // the store actions stay thin and the thresholds are tested without an element.
 import { PROGRESS_MAX, RECENTS_MAX } from '../document/defaults';
 import type { ProgressEntry, RecentEntry, VideoFile } from '../document/types';
+import type { TrackChoice } from '../tracks/types';
 
 /** Positions this close to either end are not worth resuming. */
 export const KEEP_MIN_POS = 3;
@@ -24,12 +25,19 @@ export function recordProgress(
   now: number,
 ): Readonly<Record<string, ProgressEntry>> {
   let next: Record<string, ProgressEntry>;
+  const tracks = progress[key]?.tracks;
   if (t > d - KEEP_END_MARGIN || t < KEEP_MIN_POS) {
     if (!(key in progress)) return progress;
     next = { ...progress };
-    delete next[key];
+    // The chosen tracks outlive the position: a video watched to its end is
+    // opened again in the same language.
+    if (tracks) next[key] = { pos: 0, dur: d, at: now, tracks };
+    else delete next[key];
   } else {
-    next = { ...progress, [key]: { pos: t, dur: d, at: now } };
+    next = {
+      ...progress,
+      [key]: tracks ? { pos: t, dur: d, at: now, tracks } : { pos: t, dur: d, at: now },
+    };
   }
   const keys = Object.keys(next);
   if (keys.length > PROGRESS_MAX) {
@@ -37,6 +45,24 @@ export function recordProgress(
     for (const k of keys.slice(0, keys.length - PROGRESS_MAX)) delete next[k];
   }
   return next;
+}
+
+/**
+ * The progress map with a track choice recorded for key, creating an entry at
+ * position 0 (never resumed) when the video has none yet.
+ */
+export function withTrackChoice(
+  progress: Readonly<Record<string, ProgressEntry>>,
+  key: string,
+  change: TrackChoice,
+  dur: number,
+  now: number,
+): Record<string, ProgressEntry> {
+  const old = progress[key];
+  const entry: ProgressEntry = old
+    ? { ...old, tracks: { ...old.tracks, ...change } }
+    : { pos: 0, dur: Number.isFinite(dur) ? dur : 0, at: now, tracks: { ...change } };
+  return { ...progress, [key]: entry };
 }
 
 /** The position to resume at, or null when the saved one is too near either end. */

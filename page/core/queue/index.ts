@@ -6,5 +6,5 @@ export {
   useFlowServices,
 } from './services';
 export { naturalCompare, shuffledCopy, sortByFolderThenName, sortByName } from './order';
-export { VIDEO_EXTENSIONS, screenshotFileName } from './text';
+export { VIDEO_EXTENSIONS, isVideoPath, screenshotFileName } from './text';
 export { currentItem } from './select';

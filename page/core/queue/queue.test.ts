@@ -79,6 +79,22 @@ describe('opening paths', () => {
     },
   );
 
+  it('asks for the siblings of a lone file beside the scan, again when the scan spells it otherwise', async () => {
+    // The host answers a relative path with the full one; the siblings then come for that.
+    const host = diskHost(show);
+    host.handlers.scan_videos = () => [file('/show/Ep02.mkv')];
+    S().updateSettings({ autoQueue: true });
+    await S().openPaths(['Ep02.mkv']);
+    expect(names()).toEqual(['Ep1.mkv', 'Ep02.mkv', 'Ep10.mkv']);
+    expect(host.callsTo('list_siblings')).toEqual([
+      { path: 'Ep02.mkv' },
+      { path: '/show/Ep02.mkv' },
+    ]);
+    // A folder is never asked about its siblings.
+    await S().openPaths(['/show']);
+    expect(host.callsTo('list_siblings')).toHaveLength(2);
+  });
+
   it('plays two dropped folders folder by folder, whatever order they came in', async () => {
     diskHost({ '/m/B': ['b1.mp4'], '/m/A': ['a2.mp4', 'a10.mp4', 'a1.mp4'] });
     await S().openPaths(['/m/B', '/m/A']);

@@ -1,7 +1,7 @@
 import { engine } from '../engine/engine';
 import { recordProgress, toggleBookmarkAt, withRecentDuration, withRecentOpened } from './history';
 import { shuffledCopy, sortByFolderThenName, sortByName } from './order';
-import { VIDEO_EXTENSIONS, clockText } from './text';
+import { VIDEO_EXTENSIONS, clockText, isVideoPath } from './text';
 import { t } from '../i18n';
 import { pathKey } from '../paths';
 import { isDir, listSiblings, scanVideos, setWindowTitle, showOpenDialog } from '../shell';
@@ -91,8 +91,17 @@ export const createFlowSlice: Slice<FlowSlice> = (set, get) => ({
     let list: VideoFile[];
     let start = 0;
     try {
-      const single = others.length === 1 && !(await isDir(others[0]));
-      const found = await scanVideos(others, true);
+      const one = others.length === 1 ? others[0] : null;
+      // The questions about the paths as given go to the host side by side; the siblings of a
+      // lone video file are asked for at the same time and used once it proves to be a file.
+      const siblingsAhead =
+        one !== null && get().settings.autoQueue && isVideoPath(one) ? listSiblings(one) : null;
+      siblingsAhead?.catch(() => {});
+      const [dir, found] = await Promise.all([
+        one !== null ? isDir(one) : Promise.resolve(true),
+        scanVideos(others, true),
+      ]);
+      const single = one !== null && !dir;
       if (!Array.isArray(found) || found.length === 0) {
         get().showToast(t('noVideosFound'));
         return;
@@ -100,7 +109,11 @@ export const createFlowSlice: Slice<FlowSlice> = (set, get) => ({
       list = found;
       let queued = false;
       if (single && get().settings.autoQueue) {
-        const siblings = sortByName(await listSiblings(found[0].path));
+        const siblings = sortByName(
+          await (siblingsAhead !== null && found[0].path === one
+            ? siblingsAhead
+            : listSiblings(found[0].path)),
+        );
         const key = pathKey(found[0].path);
         const at = siblings.findIndex((f) => pathKey(f.path) === key);
         if (siblings.length > 1 && at >= 0) {

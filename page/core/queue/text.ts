@@ -1,5 +1,5 @@
 // Small text rules shared by the engine, the flow and their toasts.
-import { nameWithoutExtension } from '../subtitles';
+import { extensionOf, nameWithoutExtension } from '../subtitles';
 import { clockText } from '../text';
 
 export { clockText };
@@ -21,6 +21,11 @@ export const VIDEO_EXTENSIONS = [
   'mts',
   'm2ts',
 ] as const;
+
+/** Whether a path names a file of one of the video types (by its extension only). */
+export function isVideoPath(path: string): boolean {
+  return (VIDEO_EXTENSIONS as readonly string[]).includes(extensionOf(path));
+}
 
 const two = (n: number) => String(n).padStart(2, '0');
 

@@ -8,6 +8,7 @@ import { cancelPendingSave } from '../document/persistence';
 import { createPlaybackSlice } from '../playback/slice';
 import type { StoreState } from './slice';
 import { createSubtitleSlice } from '../subtitles/slice';
+import { createAudioSlice } from '../tracks/slice';
 import { createUiSlice } from '../ui/slice';
 import { createWindowSlice } from '../window/slice';
 
@@ -17,6 +18,7 @@ export type * from '../library/types';
 export type * from '../playback/types';
 export type * from '../queue/types';
 export type * from '../subtitles/types';
+export type * from '../tracks/types';
 export type * from '../ui/types';
 export type * from '../window/types';
 export {
@@ -37,6 +39,7 @@ export const useStore = create<StoreState>()((...a) => ({
   ...createPlaybackSlice(...a),
   ...createFlowSlice(...a),
   ...createSubtitleSlice(...a),
+  ...createAudioSlice(...a),
   ...createLibrarySlice(...a),
   ...createWindowSlice(...a),
 }));

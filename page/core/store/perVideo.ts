@@ -11,6 +11,8 @@ type PerVideoField =
   | 'subIndex'
   | 'subCues'
   | 'subDelay'
+  | 'audioTracks'
+  | 'audioIndex'
   | 'loopA'
   | 'loopB';
 
@@ -31,6 +33,8 @@ export function perVideoReset(): Pick<StoreState, PerVideoField> {
     subIndex: -1,
     subCues: [],
     subDelay: 0,
+    audioTracks: [],
+    audioIndex: -1,
     loopA: null,
     loopB: null,
   };

@@ -4,6 +4,7 @@ import type { LibrarySlice } from '../library/types';
 import type { PlaybackSlice } from '../playback/types';
 import type { FlowSlice } from '../queue/types';
 import type { SubtitleSlice } from '../subtitles/types';
+import type { AudioSlice } from '../tracks/types';
 import type { UiSlice } from '../ui/types';
 import type { WindowSlice } from '../window/types';
 
@@ -18,6 +19,7 @@ export type StoreState = DocumentSlice &
   PlaybackSlice &
   FlowSlice &
   SubtitleSlice &
+  AudioSlice &
   LibrarySlice &
   WindowSlice &
   StoreSetter;

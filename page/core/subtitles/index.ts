@@ -15,6 +15,8 @@ export {
   extensionOf,
   fallbackEncoding,
   isSubtitlePath,
+  languageMatches,
+  trackInLanguage,
   nameWithoutExtension,
   preferredTrack,
   trackLabel,

@@ -1,12 +1,16 @@
+import { engine } from '../engine/engine';
 import { currentLanguage, t } from '../i18n';
-import { baseName } from '../paths';
+import { baseName, pathKey } from '../paths';
+import { withTrackChoice } from '../queue/history';
+import { chooseSub, subChoiceKey } from '../tracks/choice';
+import type { TrackChoice } from '../tracks/types';
 import { findSubtitles, readSubtitle, showOpenDialog, type SubtitleFile } from '../shell';
 import {
   SUBTITLE_EXTENSIONS,
   extensionOf,
   fallbackEncoding,
   parseSubtitles,
-  preferredTrack,
+  sortByStart,
   trackLabel,
 } from './';
 import { currentItem } from '../queue/select';
@@ -25,6 +29,14 @@ let discoveryGen = 0;
 let selectGen = 0;
 /** The track the latest unfinished selection is loading, if any. */
 let pendingTrack: SubtitleTrack | null = null;
+
+// Whether the user picked a track (or turned subtitles off) for the current
+// video; until then the choice is the automatic one and is made again as more
+// tracks become known (the files next to the video and the video's own tracks
+// arrive in either order).
+let userChose = false;
+/** Stops following the cues of the video's own track being shown. */
+let stopCueWatch: () => void = () => {};
 
 // Files added by hand are added and selected strictly one after another, so
 // that of several dropped together the last one that loads stays selected.
@@ -52,15 +64,46 @@ export const createSubtitleSlice: Slice<SubtitleSlice> = (set, get) => {
     return pending >= 0 ? pending : s.subIndex;
   };
 
-  const selectSub = async (index: number): Promise<void> => {
+  /** Leaves the video's own subtitle tracks unread. */
+  const stopEmbedded = () => {
+    stopCueWatch();
+    stopCueWatch = () => {};
+    engine.readTextTrack(-1);
+  };
+
+  /**
+   * Shows a track of the video itself: the engine reads its cues as playback
+   * reaches them, and every batch that arrives replaces `subCues`.
+   */
+  const showEmbedded = (track: SubtitleTrack, n: number) => {
+    stopCueWatch();
+    engine.readTextTrack(n);
+    const cuesNow = () => sortByStart(engine.textCues(n));
+    set({ subIndex: get().subTracks.indexOf(track), subCues: cuesNow() });
+    stopCueWatch = engine.watchTextTrack(n, () => {
+      const s = get();
+      if (s.subTracks[s.subIndex] !== track) return;
+      const cues = cuesNow();
+      if (cues.length !== s.subCues.length) set({ subCues: cues });
+    });
+  };
+
+  const select = async (index: number): Promise<void> => {
     if (index < 0) {
       selectGen++;
       pendingTrack = null;
+      stopEmbedded();
       set({ subIndex: -1, subCues: [] });
       return;
     }
     const track = get().subTracks[index];
     if (!track) return;
+    if (track.embedded !== undefined) {
+      selectGen++;
+      pendingTrack = null;
+      showEmbedded(track, track.embedded);
+      return;
+    }
     const gen = ++selectGen;
     pendingTrack = track;
     const video = currentPath(get());
@@ -87,9 +130,49 @@ export const createSubtitleSlice: Slice<SubtitleSlice> = (set, get) => {
       get().showToast(t('subEmpty'));
       return;
     }
+    stopEmbedded();
     // Found by identity: discovery may have put tracks in front of a file
     // that was added by hand while it was running.
     set({ subIndex: get().subTracks.indexOf(track), subCues: cues });
+  };
+
+  /** The current video's remembered choices, if any. */
+  const remembered = (): TrackChoice | undefined => {
+    const path = currentPath(get());
+    return path === undefined ? undefined : get().progress[pathKey(path)]?.tracks;
+  };
+
+  /** Keeps the user's choice with the video's progress, for the next time it opens. */
+  const remember = (track: SubtitleTrack | undefined) => {
+    const s = get();
+    const path = currentPath(s);
+    // A file added by hand is gone the next time; only found and embedded tracks return.
+    if (path === undefined || (track && track.id.startsWith('file-'))) return;
+    const dur = Number.isFinite(engine.duration) ? engine.duration : s.duration;
+    const progress = withTrackChoice(
+      s.progress,
+      pathKey(path),
+      { sub: subChoiceKey(track) },
+      dur,
+      Date.now(),
+    );
+    set({ progress });
+  };
+
+  /** The user's pick: made at once, kept for the next time, never overruled by the automatic choice. */
+  const selectSub = async (index: number): Promise<void> => {
+    if (index >= 0 && !get().subTracks[index]) return;
+    userChose = true;
+    remember(get().subTracks[index]);
+    await select(index);
+  };
+
+  /** The remembered or automatic choice over the tracks known so far, unless the user chose. */
+  const autoChoose = () => {
+    if (userChose) return;
+    const s = get();
+    const index = chooseSub(s.subTracks, currentLanguage(), s.settings.autoSubs, remembered()?.sub);
+    if (index !== effectiveIndex()) void select(index);
   };
 
   const addSubFile = async (given?: string): Promise<void> => {
@@ -123,6 +206,9 @@ export const createSubtitleSlice: Slice<SubtitleSlice> = (set, get) => {
 
     discoverSubs: async (video) => {
       const gen = ++discoveryGen;
+      userChose = false;
+      stopCueWatch();
+      stopCueWatch = () => {};
       let found: unknown;
       try {
         found = await findSubtitles(video.path);
@@ -144,9 +230,20 @@ export const createSubtitleSlice: Slice<SubtitleSlice> = (set, get) => {
         subTracks: [...tracks, ...added],
         subIndex: subIndex >= 0 ? subIndex + tracks.length : -1,
       });
-      if (!get().settings.autoSubs || !tracks.length) return;
-      if (effectiveIndex() >= 0) return; // the user already chose a file
-      void selectSub(preferredTrack(tracks, currentLanguage()));
+      if (tracks.length) autoChoose();
+    },
+
+    addEmbeddedSubs: (tracks) => {
+      if (!tracks.length) return;
+      const { subTracks, subIndex } = get();
+      // After the files found next to the video, before any added by hand.
+      let at = subTracks.findIndex((track) => track.id.startsWith('file-'));
+      if (at < 0) at = subTracks.length;
+      set({
+        subTracks: [...subTracks.slice(0, at), ...tracks, ...subTracks.slice(at)],
+        subIndex: subIndex >= at ? subIndex + tracks.length : subIndex,
+      });
+      autoChoose();
     },
 
     selectSub,
@@ -179,6 +276,7 @@ export const createSubtitleSlice: Slice<SubtitleSlice> = (set, get) => {
     },
 
     loadSubFile: (path) => {
+      userChose = true;
       const run = addQueue.then(() => addSubFile(path));
       addQueue = run.catch(() => {});
       return run;

@@ -64,15 +64,28 @@ function tokenPattern(lang: Lang): RegExp {
   return re;
 }
 
+/** Whether a language tag ("vi", "vie", "en-US") names the interface language. */
+export function languageMatches(tag: string, lang: Lang): boolean {
+  const primary = tag.toLowerCase().split(/[-_]/)[0];
+  return primary !== '' && PREFERRED_TOKENS[lang].includes(primary);
+}
+
+/** Whether a track is in the interface language: by its tag inside a video, by its label for a file. */
+export function trackInLanguage(track: SubtitleTrack, lang: Lang): boolean {
+  if (track.embedded !== undefined) return languageMatches(track.language ?? '', lang);
+  return tokenPattern(lang).test(track.label);
+}
+
 /**
- * Position of the track to select automatically: the first whose label holds
+ * Position of the track to select automatically: the first in the interface
+ * language, else the first track; -1 without tracks. A file's label must hold
  * one of the language's tokens as a separate token ("vie.srt" for Vietnamese,
- * but not "Vietsub.srt"), else the first track; -1 without tracks.
+ * but not "Vietsub.srt"). Files come before the video's own tracks in the list,
+ * so a file wins over an embedded track of the same language.
  */
 export function preferredTrack(tracks: readonly SubtitleTrack[], lang: Lang): number {
   if (!tracks.length) return -1;
-  const re = tokenPattern(lang);
-  const i = tracks.findIndex((track) => re.test(track.label));
+  const i = tracks.findIndex((track) => trackInLanguage(track, lang));
   return i < 0 ? 0 : i;
 }
 

@@ -3,7 +3,12 @@ import type { VideoFile } from '../document/types';
 export interface SubtitleTrack {
   id: string;
   label: string;
+  /** The subtitle file; "" for a track inside the video file. */
   path: string;
+  /** Position of a track inside the video file in the element's text tracks. */
+  embedded?: number;
+  /** Language tag of a track inside the video file, as the engine reports it. */
+  language?: string;
 }
 
 export interface Cue {
@@ -28,6 +33,11 @@ export interface SubtitleSlice {
    * current is dropped.
    */
   discoverSubs: (video: VideoFile) => Promise<void>;
+  /**
+   * Adds the video's own subtitle tracks (known once its metadata loaded) after
+   * the files found next to it, and makes the automatic or remembered choice again.
+   */
+  addEmbeddedSubs: (tracks: SubtitleTrack[]) => void;
   selectSub: (index: number) => Promise<void>;
   cycleSub: () => void;
   toggleSub: () => void;

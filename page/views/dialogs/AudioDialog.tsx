@@ -4,7 +4,30 @@ import { useT } from '../../core/i18n';
 import { useStore } from '../../core/store';
 import { Button, DialogFrame, Icon, Slider, Switch, cx } from '../controls';
 import { DialogField } from './DialogField';
+import { TrackRow } from './TrackRow';
 import { closeDialog } from './close';
+
+/** The file's own audio tracks as radio rows; nothing when the file has only one. */
+function AudioTracks() {
+  const t = useT();
+  const tracks = useStore((s) => s.audioTracks);
+  const current = useStore((s) => s.audioIndex);
+  if (tracks.length < 2) return null;
+  return (
+    <DialogField label={t('audioTrack')}>
+      <div role="radiogroup" aria-label={t('audioTrack')} className="mb-2 flex flex-col gap-1">
+        {tracks.map((track, i) => (
+          <TrackRow
+            key={track.index}
+            label={track.label}
+            selected={current === i}
+            onSelect={() => useStore.getState().selectAudio(i)}
+          />
+        ))}
+      </div>
+    </DialogField>
+  );
+}
 
 export function AudioDialog() {
   const t = useT();
@@ -30,6 +53,7 @@ export function AudioDialog() {
         </Button>
       }
     >
+      <AudioTracks />
       {!available && (
         <div
           role="alert"

@@ -1,8 +1,9 @@
 import type { CSSProperties } from 'react';
 import { useT, type MessageKey } from '../../core/i18n';
 import { useStore, type SubStyle } from '../../core/store';
-import { Button, DialogFrame, Icon, IconButton, SegmentedButtons, Slider, cx } from '../controls';
+import { Button, DialogFrame, IconButton, SegmentedButtons, Slider, cx } from '../controls';
 import { DialogField } from './DialogField';
+import { TrackRow } from './TrackRow';
 import { closeDialog } from './close';
 
 export const SUB_COLORS = ['#FFFFFF', '#FFE45C', '#7CFFB2', '#6FD8FF', '#FF9AA2'] as const;
@@ -42,38 +43,6 @@ export function previewStyle(sub: SubStyle): CSSProperties {
     style.borderRadius = '8px';
   }
   return style;
-}
-
-function TrackRow({
-  label,
-  selected,
-  onSelect,
-}: {
-  label: string;
-  selected: boolean;
-  onSelect: () => void;
-}) {
-  return (
-    <button
-      type="button"
-      role="radio"
-      aria-checked={selected}
-      onClick={onSelect}
-      className={cx(
-        'focus-ring flex h-12 w-full items-center gap-3 rounded-m3-sm px-3 text-left outline-none',
-        selected
-          ? 'bg-secondary-container text-on-secondary-container'
-          : 'text-on-surface hover:bg-on-surface/[.08]',
-      )}
-    >
-      <Icon
-        name={selected ? 'radio_button_checked' : 'radio_button_unchecked'}
-        size={20}
-        className={selected ? 'text-primary' : 'text-on-surface-variant'}
-      />
-      <span className="min-w-0 flex-1 truncate text-body-lg">{label}</span>
-    </button>
-  );
 }
 
 export function SubtitleDialog() {

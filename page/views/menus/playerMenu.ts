@@ -120,8 +120,22 @@ function subtitleItems(s: StoreState): MenuItem[] {
   ];
 }
 
+/** The file's own audio tracks, when there is a choice, then a divider. */
+function audioTrackItems(s: StoreState): MenuItem[] {
+  if (s.audioTracks.length < 2) return [];
+  return [
+    ...s.audioTracks.map((track, i): MenuEntry => ({
+      label: track.label,
+      checked: s.audioIndex === i,
+      onClick: () => state().selectAudio(i),
+    })),
+    DIVIDER,
+  ];
+}
+
 function audioItems(s: StoreState): MenuItem[] {
   return [
+    ...audioTrackItems(s),
     {
       label: t('mute'),
       icon: 'volume_off',

@@ -1,5 +1,6 @@
 import { getLaunchArgs } from '../../core/shell';
 import { useStore } from '../../core/store';
+import { mark } from '../../core/trace';
 
 // Launch arguments belong to this page load only; a remount must not replay them.
 let started = false;
@@ -9,9 +10,13 @@ export async function startUp(): Promise<void> {
   if (started) return;
   started = true;
   const store = useStore.getState;
+  // The answer does not depend on the document, so it is asked for while the document loads.
+  const launchArgs = getLaunchArgs();
+  launchArgs.catch(() => {});
   await store().init();
+  mark('state loaded');
   try {
-    const paths = await getLaunchArgs();
+    const paths = await launchArgs;
     if (Array.isArray(paths) && paths.length > 0) await store().openPaths(paths);
   } catch {
     // No launch paths to open; the page still starts.

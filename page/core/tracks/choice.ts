@@ -1,0 +1,86 @@
+// Which of a video's own tracks to use, and how to name them: pure rules over
+// plain records, so the store and the views share one answer.
+import type { Lang } from '../i18n';
+import type { SubtitleTrack } from '../subtitles/types';
+import { languageMatches, preferredTrack } from '../subtitles/tracks';
+import type { TrackChoice } from './types';
+
+/** What a track inside the video file says about itself. */
+export interface TrackFacts {
+  language: string;
+  label: string;
+}
+
+/**
+ * The name of a language tag in the interface language ("vi" in English is
+ * "Vietnamese"), or "" for an unknown or undetermined tag.
+ */
+export function languageName(tag: string, lang: Lang): string {
+  const clean = tag.trim();
+  if (!clean || /^(und|mis|zxx|mul)$/i.test(clean)) return '';
+  try {
+    const name = new Intl.DisplayNames([lang], { type: 'language', fallback: 'none' }).of(clean);
+    if (!name) return clean;
+    // Vietnamese and several other languages name languages in lower case; a menu entry starts upper.
+    return name.charAt(0).toLocaleUpperCase(lang) + name.slice(1);
+  } catch {
+    return clean; // not a well-formed tag: show it as the file gives it
+  }
+}
+
+/**
+ * Menu label of a track inside the video file: the language name and the
+ * container's title ("Vietnamese · Commentary"), either one alone, or
+ * `fallback` (the track's number) when the file says neither.
+ */
+export function embeddedLabel(track: TrackFacts, lang: Lang, fallback: string): string {
+  const name = languageName(track.language, lang);
+  const title = track.label.trim();
+  if (name && title && title.toLocaleLowerCase() !== name.toLocaleLowerCase()) {
+    return `${name} · ${title}`;
+  }
+  return name || title || fallback;
+}
+
+/**
+ * The audio track to use when a video loads: the remembered one while the file
+ * still has it, else the first in the interface language, else the file's
+ * default (the one the engine enabled); -1 without tracks.
+ */
+export function chooseAudio(
+  tracks: readonly TrackFacts[],
+  lang: Lang,
+  fileDefault: number,
+  remembered?: number,
+): number {
+  if (!tracks.length) return -1;
+  if (remembered !== undefined && remembered >= 0 && remembered < tracks.length) return remembered;
+  const i = tracks.findIndex((t) => languageMatches(t.language, lang));
+  if (i >= 0) return i;
+  return fileDefault >= 0 && fileDefault < tracks.length ? fileDefault : 0;
+}
+
+/** How a subtitle choice is remembered: a file by its path, a track of the video by "#" and its position. */
+export function subChoiceKey(track: SubtitleTrack | undefined): string {
+  if (!track) return '';
+  return track.embedded !== undefined ? `#${track.embedded}` : track.path;
+}
+
+/**
+ * The subtitle track to select: the remembered one ("" meaning off) when it is in
+ * the list; otherwise, with automatic subtitles on, the first track in the
+ * interface language or the first track; -1 for none.
+ */
+export function chooseSub(
+  tracks: readonly SubtitleTrack[],
+  lang: Lang,
+  auto: boolean,
+  remembered?: TrackChoice['sub'],
+): number {
+  if (remembered !== undefined) {
+    if (remembered === '') return -1;
+    const i = tracks.findIndex((t) => subChoiceKey(t) === remembered);
+    if (i >= 0) return i;
+  }
+  return auto ? preferredTrack(tracks, lang) : -1;
+}
