@@ -17,6 +17,8 @@ echo "==== page: seeks issued under key repeat"
 (cd page && npx vite-node bench/seeks.ts)
 echo "==== library: 5,000 stored videos and thumbnail captures"
 (cd e2e && bash ../scripts/with-display.sh node bench/library.mjs)
+echo "==== memory across videos and seeks, idle CPU (LONG_MINUTES=20 for the full figure)"
+(cd e2e && bash ../scripts/with-display.sh node bench/memory.mjs)
 echo "==== first frame, seeks, CPU and memory beside other players"
 bash bench/setup-peers.sh
 (cd e2e && bash ../scripts/with-display.sh node bench/first-frame-peers.mjs)

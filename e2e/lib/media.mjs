@@ -42,6 +42,24 @@ export function makeVideo(
   return file;
 }
 
+// A long video made quickly: `base` `times` times in a row, its streams copied, not encoded
+// again. Made with the concat demuxer: the web engine seeked a copy made with -stream_loop to
+// its end.
+export function loopVideo(file, base, times) {
+  const list = `${file}.txt`;
+  fs.writeFileSync(list, `file '${base.replaceAll("'", "'\\''")}'\n`.repeat(times));
+  try {
+    execFileSync(
+      'ffmpeg',
+      ['-loglevel', 'error', '-y', '-f', 'concat', '-safe', '0', '-i', list, '-c', 'copy', file],
+      { stdio: ['ignore', 'ignore', 'inherit'] },
+    );
+  } finally {
+    fs.rmSync(list, { force: true });
+  }
+  return file;
+}
+
 const SUB_CODECS = { mkv: 'srt', mp4: 'mov_text', m4v: 'mov_text', mov: 'mov_text', webm: 'webvtt' };
 
 const srtTime = (s) => {

@@ -590,6 +590,18 @@ int on_command_line(GApplication* gapp, GApplicationCommandLine* cmdline, gpoint
   return 0;
 }
 
+// The web process decodes video on threads of its own, and glibc gives such threads arenas of
+// their own. Once a frame-sized buffer has been freed, glibc raises its mapping threshold and
+// serves later frames from those arenas, where freed frames stay resident long after their video
+// (or thumbnail capture) has ended: hundreds of MiB over a handful of videos. A fixed threshold
+// gives every frame buffer its own mapping, returned whole when freed, and two arenas serve a
+// player well. The web and network processes inherit the environment when they start; settings
+// the user made stay.
+void tune_web_process_allocator() {
+  g_setenv("MALLOC_ARENA_MAX", "2", FALSE);
+  g_setenv("MALLOC_MMAP_THRESHOLD_", "131072", FALSE);
+}
+
 }  // namespace
 
 void Reply::resolve_json_text(const std::string& json_text) const {
@@ -636,6 +648,7 @@ void close_main_window() {
 }  // namespace gtk
 
 int run(int argc, char** argv, const AppDefinition& app, Handlers handlers) {
+  tune_web_process_allocator();
   // The window's class (WM_CLASS on X11, the app id on Wayland) is the application id, as are
   // the names of the desktop entry and the icon, so the desktop groups the window with its entry.
   // GDK would otherwise capitalise the name into the class, after opening the display.

@@ -458,8 +458,8 @@ export class PlaybackEngine implements PlayerReadout {
   screenshot(): string | null {
     const el = this.el;
     if (!el || !el.videoWidth) return null;
+    const canvas = document.createElement('canvas');
     try {
-      const canvas = document.createElement('canvas');
       canvas.width = el.videoWidth;
       canvas.height = el.videoHeight;
       const g = canvas.getContext('2d');
@@ -471,6 +471,10 @@ export class PlaybackEngine implements PlayerReadout {
     } catch {
       // A canvas the web view refuses to read (tainted by the source).
       return null;
+    } finally {
+      // A full-size frame's pixels would otherwise wait for the canvas to be collected.
+      canvas.width = 0;
+      canvas.height = 0;
     }
   }
 }

@@ -33,16 +33,25 @@ type FrameVideo = HTMLVideoElement & {
   cancelVideoFrameCallback?: (id: number) => void;
 };
 
+/**
+ * A canvas's pixels stay allocated until the canvas is collected, which may be long after a
+ * capture; a zero size gives them back at once.
+ */
+export function releaseCanvas(canvas: HTMLCanvasElement): void {
+  canvas.width = 0;
+  canvas.height = 0;
+}
+
 function grab(video: HTMLVideoElement): Grab | null {
+  const canvas = document.createElement('canvas');
+  const sample = document.createElement('canvas');
   try {
     const height = thumbHeight(video.videoWidth, video.videoHeight);
-    const canvas = document.createElement('canvas');
     canvas.width = THUMB_WIDTH;
     canvas.height = height;
     const ctx = canvas.getContext('2d');
     if (!ctx) return null;
     ctx.drawImage(video, 0, 0, THUMB_WIDTH, height);
-    const sample = document.createElement('canvas');
     sample.width = SAMPLE_WIDTH;
     sample.height = SAMPLE_HEIGHT;
     const sctx = sample.getContext('2d', { willReadFrequently: true });
@@ -55,6 +64,9 @@ function grab(video: HTMLVideoElement): Grab | null {
     return { dataUrl, bright };
   } catch {
     return null;
+  } finally {
+    releaseCanvas(canvas);
+    releaseCanvas(sample);
   }
 }
 

@@ -1,10 +1,13 @@
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeHost, type FakeHost } from '../../test/fakeHost';
 import { applyLanguage, t } from '../i18n';
 import { pathKey } from '../paths';
 import { useStore } from '../store';
 import { videoFile } from '../../test/fixtures';
 import type { ThumbEntry, VideoFile } from '../document/types';
+import { clearMediaUrls } from '../engine/mediaUrl';
+import { captureThumb } from './capture';
+import { GIVE_UP_MS } from './frame';
 import {
   brightness,
   queuedThumbs,
@@ -346,5 +349,62 @@ describe('library texts', () => {
     ['vi', 'autoScanVideos', 'Tự động quét thư mục Video'],
   ] as const)('%s %s names the Videos folder of this desktop', (lang, key, text) => {
     expect(t(key, undefined, lang)).toBe(text);
+  });
+});
+
+describe('thumbnail capture', () => {
+  beforeEach(() => {
+    clearMediaUrls();
+    installFakeHost({ register_media: ({ path }) => `http://127.0.0.1:9/t${String(path)}` });
+    // jsdom loads no media; what counts is what the capture asks of its element.
+    vi.spyOn(HTMLMediaElement.prototype, 'load').mockImplementation(() => {});
+    vi.spyOn(HTMLCanvasElement.prototype, 'getContext').mockReturnValue(null);
+  });
+  afterEach(() => {
+    vi.useRealTimers();
+    vi.restoreAllMocks();
+  });
+
+  /** Starts a capture and hands back its hidden element and every canvas it makes. */
+  async function start() {
+    const make = document.createElement.bind(document);
+    const made: HTMLElement[] = [];
+    vi.spyOn(document, 'createElement').mockImplementation((name: string) => {
+      const el = make(name);
+      made.push(el);
+      return el;
+    });
+    const result = captureThumb('/v/a.mp4');
+    await vi.advanceTimersByTimeAsync(0);
+    const video = made.find((el) => el instanceof HTMLVideoElement) as HTMLVideoElement;
+    const canvases = () => made.filter((el) => el instanceof HTMLCanvasElement);
+    return { result, video, canvases };
+  }
+
+  it('gives its element and its canvases back when it ends, frame or not', async () => {
+    vi.useFakeTimers();
+    const { result, video, canvases } = await start();
+    expect(video.getAttribute('src')).toBe('http://127.0.0.1:9/t/v/a.mp4');
+    Object.defineProperty(video, 'videoWidth', { value: 1280 });
+    Object.defineProperty(video, 'videoHeight', { value: 720 });
+    // Every seek point is tried; with nothing to draw on, none gives a frame.
+    video.onloadedmetadata?.(new Event('loadedmetadata'));
+    for (let i = 0; i < 4; i++) {
+      video.onseeked?.(new Event('seeked'));
+      await vi.advanceTimersByTimeAsync(200);
+    }
+    expect(await result).toBeNull();
+    expect(video.getAttribute('src')).toBeNull();
+    expect(HTMLMediaElement.prototype.load).toHaveBeenCalled();
+    expect(canvases().length).toBeGreaterThan(0);
+    expect(canvases().every((c) => c.width === 0 && c.height === 0)).toBe(true);
+  });
+
+  it('gives its element back at the give-up time when the file never answers', async () => {
+    vi.useFakeTimers();
+    const { result, video } = await start();
+    await vi.advanceTimersByTimeAsync(GIVE_UP_MS);
+    expect(await result).toBeNull();
+    expect(video.getAttribute('src')).toBeNull();
   });
 });

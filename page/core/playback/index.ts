@@ -3,3 +3,5 @@ export type { WireOptions } from './wiring';
 export { previewUrl, readout } from './readout';
 export { warmUpMedia } from '../engine/warmUp';
 export type { PlayerReadout } from '../engine';
+export { createFrameClock, playerFrames } from './frames';
+export type { FrameClock, FrameTick } from './frames';

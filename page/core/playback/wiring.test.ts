@@ -4,6 +4,7 @@ import { useStore } from '../store';
 import { engine } from '../engine/engine';
 import { FakeVideo } from '../engine/fakeVideo';
 import { clearMediaUrls } from '../engine/mediaUrl';
+import { playerFrames } from './frames';
 import { wireVideo } from './wiring';
 import { videoFile } from '../../test/fixtures';
 
@@ -34,6 +35,14 @@ function wire() {
   });
 }
 
+/** Runs every animation frame of the page's own loops (the player's frames) now pending. */
+let pageFrames: FrameRequestCallback[] = [];
+function runPlayerFrames() {
+  const due = pageFrames;
+  pageFrames = [];
+  due.forEach((cb) => cb(clock));
+}
+
 /** Runs the pending animation frame at page time `now`. */
 function frameAt(now: number) {
   clock = now;
@@ -42,6 +51,9 @@ function frameAt(now: number) {
 }
 
 beforeEach(() => {
+  pageFrames = [];
+  vi.stubGlobal('requestAnimationFrame', (cb: FrameRequestCallback) => pageFrames.push(cb));
+  vi.stubGlobal('cancelAnimationFrame', () => {});
   host = installFakeHost({
     register_media: ({ path }) => `http://127.0.0.1:9/t/${String(path).slice(3)}`,
     find_subtitles: () => [],
@@ -50,6 +62,7 @@ beforeEach(() => {
 afterEach(() => {
   unwire?.();
   clearMediaUrls();
+  vi.unstubAllGlobals();
 });
 
 describe('source loading', () => {
@@ -386,11 +399,49 @@ describe('element events', () => {
     expect(frames).toHaveLength(1); // no frame ever ran
   });
 
-  it('records the place and lets the element go when the player leaves', () => {
+  it('records the place and lets the element and its media go when the player leaves', () => {
     video.loadMetadata(60);
     video.advanceTo(33);
+    const loads = video.loads;
     unwire();
     expect(engine.attached).toBe(false);
     expect(S().progress['\\v\\a.mp4']).toMatchObject({ pos: 33 });
+    // Without a source and reloaded, the element holds no decoder or buffered media.
+    expect(video.getAttribute('src')).toBeNull();
+    expect(video.loads).toBe(loads + 1);
+  });
+
+  it('runs no frames while paused, and starts them again on play', () => {
+    video.loadMetadata(60);
+    frameAt(1000);
+    expect(frames).toHaveLength(1);
+    video.pause();
+    frameAt(1016);
+    expect(frames).toHaveLength(0);
+    void video.play();
+    expect(frames).toHaveLength(1);
+    void video.play(); // already playing: still one loop
+    expect(frames).toHaveLength(1);
+  });
+
+  it("wakes the player's frames for a change of a paused video, and only then", () => {
+    const ticks: number[] = [];
+    const off = playerFrames.subscribe((now) => ticks.push(now));
+    try {
+      video.loadMetadata(60);
+      video.pause();
+      runPlayerFrames();
+      expect(playerFrames.scheduled).toBe(false);
+      S().seek(30);
+      expect(playerFrames.scheduled).toBe(true);
+      runPlayerFrames();
+      // Still seeking: frames go on until the seek lands, then one more for where it landed.
+      expect(playerFrames.scheduled).toBe(true);
+      video.finishSeek();
+      runPlayerFrames();
+      expect(playerFrames.scheduled).toBe(false);
+    } finally {
+      off();
+    }
   });
 });

@@ -13,6 +13,7 @@ import { currentItem } from '../queue/select';
 import { clockText } from '../queue/text';
 import { setWindowTitle } from '../shell';
 import { useStore } from '../store';
+import { playerFrames } from './frames';
 
 /** A seek shows the spinner only when it takes longer than this. */
 export const BUFFERING_DELAY_MS = 250;
@@ -180,16 +181,31 @@ function mirrorEvents(
     },
   };
   for (const [type, handler] of Object.entries(handlers)) el.addEventListener(type, handler);
+  for (const type of WAKING_EVENTS) el.addEventListener(type, playerFrames.wake);
   return () => {
     clearSeekingTimer();
     for (const [type, handler] of Object.entries(handlers)) el.removeEventListener(type, handler);
+    for (const type of WAKING_EVENTS) el.removeEventListener(type, playerFrames.wake);
   };
 }
 
+/** What changes a still picture's readouts: its time, length, buffered part or source. */
+const WAKING_EVENTS = [
+  'play',
+  'seeking',
+  'seeked',
+  'timeupdate',
+  'durationchange',
+  'loadedmetadata',
+  'progress',
+  'emptied',
+] as const;
+
 /**
  * Records progress every few seconds of play and keeps the A-B loop, on every
- * animation frame and on every `tick` (time updates, which a hidden window still
- * gets when it runs no frames).
+ * animation frame while the video plays and on every `tick` (time updates, which
+ * a hidden window still gets when it runs no frames). A paused video requests no
+ * frames; the next play starts them again.
  */
 function runFrameLoop(
   el: HTMLVideoElement,
@@ -203,7 +219,7 @@ function runFrameLoop(
     options.cancelFrame ?? (hasFrames ? (id: number) => cancelAnimationFrame(id) : () => {});
   const now = options.now ?? (() => performance.now());
   let lastSave: number | null = null;
-  let frame = 0;
+  let frame: number | null = null;
   let stopped = false;
   // Page time between saves comes from the frames' own timestamps, which share
   // the clock of performance.now().
@@ -217,17 +233,25 @@ function runFrameLoop(
     const { loopA, loopB } = get();
     if (loopA !== null && loopB !== null && el.currentTime >= loopB) engine.seek(loopA);
   };
+  const start = () => {
+    if (stopped || frame !== null || !requestFrame) return;
+    frame = requestFrame(onFrame);
+  };
   const onFrame = (at: number) => {
+    frame = null;
     if (stopped) return;
     step(at);
-    frame = requestFrame?.(onFrame) ?? 0;
+    if (!el.paused) start();
   };
-  frame = requestFrame?.(onFrame) ?? 0;
+  start();
+  el.addEventListener('play', start);
   return {
     tick: () => step(now()),
     stop: () => {
       stopped = true;
-      cancelFrame(frame);
+      el.removeEventListener('play', start);
+      if (frame !== null) cancelFrame(frame);
+      frame = null;
     },
   };
 }
@@ -254,7 +278,12 @@ export function wireVideo(el: HTMLVideoElement, options: WireOptions = {}): () =
     loader.stop();
     stopEvents();
     loop.stop();
-    if (engine.holds(el)) engine.attach(null);
+    if (engine.holds(el)) {
+      // An element leaving the page would otherwise keep its decoders and buffers until it is
+      // collected; the player coming back loads the entry again anyway.
+      engine.setSource(null);
+      engine.attach(null);
+    }
   };
 }
 

@@ -433,7 +433,9 @@ describe('bookmarks, loop and sleep timer', () => {
     vi.useFakeTimers({ now: 0 });
     const video = playing(10);
     renderHook(() => useFlowServices());
-    S().setSleep(15);
+    // Nothing ticks until a sleep time is set.
+    expect(vi.getTimerCount()).toBe(0);
+    act(() => S().setSleep(15));
     expect(S().sleepAt).toBe(15 * 60_000);
     vi.advanceTimersByTime(15 * 60_000 - 1000);
     expect(video.paused).toBe(false);

@@ -134,12 +134,15 @@ export function useFlowServices(): void {
   const alwaysOnTop = useStore((s) => s.settings.alwaysOnTop);
   const mini = useStore((s) => s.mini);
   const playing = useStore((s) => s.playing);
+  const sleepArmed = useStore((s) => s.sleepAt !== null);
   const current = useStore(currentItem);
 
+  // Checked only while a sleep time is set: a player at rest wakes for nothing.
   useEffect(() => {
+    if (!sleepArmed) return;
     const id = setInterval(() => get().checkSleep(), SLEEP_CHECK_MS);
     return () => clearInterval(id);
-  }, []);
+  }, [sleepArmed]);
 
   // pagehide rather than beforeunload: a beforeunload listener makes the web
   // view treat closing as something to confirm, which blocks automated closes.

@@ -6,7 +6,7 @@ import { pathKey } from '../../core/paths';
 import { currentItem, useCurrentItem, useStore } from '../../core/store';
 import { clockText, cx } from '../controls';
 import { bufferedEnd, labelLeft, percentOf, pointAt } from './seekMath';
-import { useAnimationFrame } from './useAnimationFrame';
+import { usePlayerFrames } from './usePlayerFrames';
 import { useSeekPreview } from './useSeekPreview';
 
 const NO_BOOKMARKS: number[] = [];
@@ -63,7 +63,7 @@ export function SeekBar({ className }: { className?: string }) {
     bar.current.setAttribute('aria-valuetext', text);
   };
 
-  useAnimationFrame((now) => {
+  usePlayerFrames((now) => {
     const d = readout.duration;
     if (!Number.isFinite(d) || d <= 0) {
       setFill(played.current, 0, 'width');
@@ -76,7 +76,8 @@ export function SeekBar({ className }: { className?: string }) {
     const pct = percentOf(readout.pendingSeek ?? readout.currentTime, d);
     setFill(played.current, pct, 'width');
     setFill(thumb.current, pct, 'left');
-    if (now - lastBuffered.current >= BUFFERED_EVERY_MS) {
+    // A paused video gets a frame only when more has been buffered: none may be skipped.
+    if (readout.paused || now - lastBuffered.current >= BUFFERED_EVERY_MS) {
       lastBuffered.current = now;
       const ranges = readout.buffered;
       const end = ranges ? bufferedEnd(ranges, readout.currentTime) : 0;

@@ -24,6 +24,12 @@ beforeEach(() => {
 });
 afterEach(() => vi.unstubAllGlobals());
 
+// A playing video: the player's frames run on.
+vi.mock('../../core/playback', async (importOriginal) => {
+  const actual = await importOriginal<typeof import('../../core/playback')>();
+  return { ...actual, playerFrames: actual.createFrameClock({ moving: () => true }) };
+});
+
 const cues: Cue[] = [
   { start: 1, end: 10, text: 'Long <i>line</i>' },
   { start: 5, end: 6, text: 'one\n<b>two</b>' },

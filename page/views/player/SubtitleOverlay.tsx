@@ -7,6 +7,7 @@ import {
   useState,
   type CSSProperties,
 } from 'react';
+import { playerFrames } from '../../core/playback';
 import { useStore } from '../../core/store';
 import type { Cue, SubStyle } from '../../core/store';
 import { activeCues, sameCues, splitStyle, type StyledRun } from '../../core/subtitles';
@@ -14,7 +15,7 @@ import { activeCues, sameCues, splitStyle, type StyledRun } from '../../core/sub
 export interface SubtitleOverlayProps {
   /**
    * The video element's current time in seconds (NaN or anything non-finite
-   * while there is none). Read once per animation frame while cues are loaded.
+   * while there is none). Read on the player's frames while cues are loaded.
    */
   getTime: () => number;
   /** Smaller text for the mini player; defaults to the store's `mini`. */
@@ -61,17 +62,16 @@ function useActiveCues(cues: Cue[], delay: number, getTime: () => number): reado
     // New cues or a new delay: compare against nothing, so the first frame
     // always shows what is due now (also while paused).
     let shown: readonly Cue[] | null = null;
-    let frame = 0;
     const tick = () => {
       const found = activeCues(cues, timeRef.current() - delay / 1000);
       if (shown === null || !sameCues(found, shown)) {
         shown = found;
         setActive(found);
       }
-      frame = requestAnimationFrame(tick);
     };
     tick();
-    return () => cancelAnimationFrame(frame);
+    // The time moves only while the player's frames run; a paused video needs no lookups.
+    return playerFrames.subscribe(tick);
   }, [cues, delay]);
 
   return active;

@@ -2,11 +2,11 @@ import { useRef } from 'react';
 import { readout } from '../../core/playback';
 import { useStore } from '../../core/store';
 import { clockText, cx } from '../controls';
-import { useAnimationFrame } from './useAnimationFrame';
+import { usePlayerFrames } from './usePlayerFrames';
 
 /**
- * "current / duration". The current part is read from the element every frame
- * but written to the page only when the whole second changes, so playback
+ * "current / duration". The current part is read from the element on the player's
+ * frames but written to the page only when the whole second changes, so playback
  * does not re-render anything.
  */
 export function TimeReadout({
@@ -20,7 +20,7 @@ export function TimeReadout({
   const current = useRef<HTMLSpanElement>(null);
   const shown = useRef(0);
 
-  useAnimationFrame(() => {
+  usePlayerFrames(() => {
     const t = readout.currentTime;
     const whole = Number.isFinite(t) && t > 0 ? Math.trunc(t) : 0;
     if (whole !== shown.current && current.current) {

@@ -17,6 +17,12 @@ vi.mock('../../core/engine', () => ({
   engine: fake.engine,
   mediaUrl: (path: string) => Promise.resolve(`http://127.0.0.1:1/t/${path.length}`),
 }));
+// The player's frames follow the faked engine: they run while it plays or seeks.
+vi.mock('../../core/playback', async (importOriginal) => {
+  const actual = await importOriginal<typeof import('../../core/playback')>();
+  const moving = () => !fake.engine.paused || fake.engine.seeking;
+  return { ...actual, playerFrames: actual.createFrameClock({ moving }) };
+});
 vi.mock('../../core/playback/wiring', () => ({
   usePlayerVideo: () => ({ ref: () => {}, shown: true }),
 }));
