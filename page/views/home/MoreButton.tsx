@@ -23,15 +23,17 @@ export function MoreButton({
 }) {
   const t = useT();
   const expanded = useMenuExpanded(menuName ?? '');
+  // The card under the button has its own click (play); the menu must not trigger it.
+  const open = (e: MouseEvent<HTMLElement>) => {
+    e.stopPropagation();
+    onClick(e);
+  };
   if (menuName === undefined)
     return (
       <span
         aria-hidden="true"
         title={t('more')}
-        onClick={(e) => {
-          e.stopPropagation();
-          onClick(e);
-        }}
+        onClick={open}
         className={cx(
           'flex h-8 w-8 shrink-0 cursor-pointer items-center justify-center rounded-full transition-opacity duration-200',
           onHover && 'opacity-0 group-hover:opacity-100 group-focus-visible:opacity-100',
@@ -49,10 +51,7 @@ export function MoreButton({
       aria-haspopup="menu"
       aria-expanded={expanded}
       data-menu-button={menuName}
-      onClick={(e) => {
-        e.stopPropagation();
-        onClick(e);
-      }}
+      onClick={open}
       className={cx(
         'focus-ring flex h-8 w-8 shrink-0 items-center justify-center rounded-full outline-none transition-opacity duration-200',
         onHover && 'opacity-0 focus-visible:opacity-100 group-hover:opacity-100',
