@@ -281,6 +281,16 @@ export class PlaybackEngine implements PlayerReadout {
     if (url !== null && tracing()) traceFirstFrame(el);
   }
 
+  /** Loads the same source again, from the start of the engine's pipeline. */
+  reload(): void {
+    const el = this.el;
+    if (!el || el.getAttribute('src') === null) return;
+    this.pendingSeek = null;
+    this.probing = false;
+    this.source++;
+    el.load();
+  }
+
   play(): void {
     const el = this.el;
     if (!el) return;

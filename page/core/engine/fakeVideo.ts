@@ -6,6 +6,36 @@ export interface FakeFrameMetadata {
   mediaTime: number;
 }
 
+/** A text track of the file, as the engine lists it; its cues are the test's to add. */
+export class FakeTextTrack extends EventTarget {
+  mode: TextTrackMode = 'disabled';
+  readonly cues: { startTime: number; endTime: number; text: string }[] = [];
+  constructor(
+    readonly kind: TextTrackKind,
+    readonly language: string,
+    readonly label = '',
+  ) {
+    super();
+  }
+}
+
+/** The element's list of text tracks: indexed like an array, and telling of each addition. */
+export class FakeTrackList extends EventTarget {
+  [index: number]: FakeTextTrack;
+  length = 0;
+
+  add(track: FakeTextTrack): void {
+    this[this.length++] = track;
+    this.dispatchEvent(Object.assign(new Event('addtrack'), { track }));
+  }
+
+  /** A new load takes the file's tracks away; the engine announces them again. */
+  clear(): void {
+    for (let i = 0; i < this.length; i++) delete this[i];
+    this.length = 0;
+  }
+}
+
 export class FakeVideo extends EventTarget {
   duration = NaN;
   paused = true;
@@ -21,6 +51,7 @@ export class FakeVideo extends EventTarget {
   playsInline = false;
   preload = '';
   error: { code: number } | null = null;
+  readonly textTracks = new FakeTrackList();
   /** When set, play() is refused the way a web view blocks playback. */
   refusePlay = false;
 
@@ -72,6 +103,7 @@ export class FakeVideo extends EventTarget {
     this.time = 0;
     this.duration = NaN;
     this.ended = false;
+    this.textTracks.clear();
   }
 
   play(): Promise<void> {

@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeHost, type FakeHost } from '../../test/fakeHost';
 import { useStore } from '../store';
 import { engine } from '../engine/engine';
-import { FakeVideo } from '../engine/fakeVideo';
+import { FakeTextTrack, FakeVideo } from '../engine/fakeVideo';
 import { clearMediaUrls } from '../engine/mediaUrl';
 import { playerFrames } from './frames';
 import { wireVideo } from './wiring';
@@ -443,5 +443,72 @@ describe('element events', () => {
     } finally {
       off();
     }
+  });
+});
+
+describe('the file’s own tracks', () => {
+  it('a track found after the metadata is listed once, and only a pick has the source loaded again', async () => {
+    S().playFiles([file('a.mkv')], 0);
+    wire();
+    await flush();
+    video.textTracks.add(new FakeTextTrack('subtitles', 'fr'));
+    video.loadMetadata(60);
+    await flush();
+    expect(S().subTracks.map((t) => t.id)).toEqual(['embedded-0']);
+
+    // Late tracks (a chapters track among them) neither duplicate nor unseat the one shown.
+    video.textTracks.add(new FakeTextTrack('chapters', ''));
+    video.textTracks.add(new FakeTextTrack('subtitles', 'de'));
+    await flush();
+    expect(S().subTracks.map((t) => t.id)).toEqual(['embedded-0', 'embedded-2']);
+    expect(S().subIndex).toBe(0);
+    expect([0, 2].map((i) => video.textTracks[i].mode)).toEqual(['hidden', 'disabled']);
+    expect(video.loads).toBe(1);
+
+    await S().selectSub(1);
+    expect(video.loads).toBe(2);
+  });
+
+  it('a late track that is shown has the source loaded again once, from the same place', async () => {
+    S().playFiles([file('a.mkv')], 0);
+    wire();
+    await flush();
+    video.loadMetadata(60);
+    await flush();
+    video.advanceTo(7);
+    expect(video.loads).toBe(1);
+
+    video.textTracks.add(new FakeTextTrack('subtitles', 'fr'));
+    await flush();
+    expect(video.loads).toBe(2);
+    expect(S().subIndex).toBe(0);
+    video.advanceTo(0);
+    expect(S().position).toBe(7);
+
+    // The engine announces the track in time now; playback goes on where it was, with no toast.
+    video.textTracks.add(new FakeTextTrack('subtitles', 'fr'));
+    video.loadMetadata(60);
+    await flush();
+    expect(video.seeks.at(-1)).toBe(7);
+    expect(video.paused).toBe(false);
+    expect(S().toast).toBeNull();
+    expect(video.textTracks[0].mode).toBe('hidden');
+
+    // Late once more: this entry is not loaded a third time.
+    video.finishSeek();
+    video.textTracks.add(new FakeTextTrack('subtitles', 'de'));
+    await flush();
+    expect(video.loads).toBe(2);
+  });
+
+  it('a track announced before the metadata waits for it', async () => {
+    S().playFiles([file('a.mkv')], 0);
+    wire();
+    await flush();
+    video.textTracks.add(new FakeTextTrack('subtitles', 'fr'));
+    await flush();
+    expect(S().subTracks).toEqual([]);
+    video.loadMetadata(60);
+    expect(S().subTracks.map((t) => t.id)).toEqual(['embedded-0']);
   });
 });

@@ -108,6 +108,8 @@ function mirrorEvents(
   // its time, errors and end must not be taken for the new entry's.
   const holdsCurrent = () => source.path !== null && source.path === currentItem(get())?.path;
 
+  const late = watchLateTracks(el, source);
+
   const handlers: Record<string, () => void> = {
     loadedmetadata: () => {
       const s = get();
@@ -123,8 +125,15 @@ function mirrorEvents(
         loading: false,
       });
       engine.setRate(s.rate);
+      const restart = late.metadataLoaded();
       // Tracks are settled before the resume seek, so it lands in the chosen streams.
       s.embeddedTracksLoaded();
+      if (restart) {
+        // The same entry loaded again: back where it was, as it was, without a word.
+        engine.seek(restart.at);
+        if (restart.play) engine.play();
+        return;
+      }
       const pos = s.settings.resume
         ? resumePosition(s.progress[pathKey(item.path)], duration)
         : null;
@@ -152,7 +161,8 @@ function mirrorEvents(
       get().saveProgress();
     },
     timeupdate: () => {
-      if (!holdsCurrent()) return;
+      // A source loading again reports 0 until it is back at its place.
+      if (!holdsCurrent() || late.restarting()) return;
       update({ position: el.currentTime });
       // A hidden window runs no animation frames, but time updates still come.
       onTime();
@@ -184,8 +194,86 @@ function mirrorEvents(
   for (const type of WAKING_EVENTS) el.addEventListener(type, playerFrames.wake);
   return () => {
     clearSeekingTimer();
+    late.stop();
     for (const [type, handler] of Object.entries(handlers)) el.removeEventListener(type, handler);
     for (const type of WAKING_EVENTS) el.removeEventListener(type, playerFrames.wake);
+  };
+}
+
+/** The element's audio track list, where the engine has one. */
+const audioTrackList = (el: HTMLVideoElement): EventTarget | undefined =>
+  (el as unknown as { audioTracks?: EventTarget }).audioTracks;
+
+const isSubtitleTrack = (track: TextTrack | null | undefined): track is TextTrack =>
+  !!track && (track.kind === 'subtitles' || track.kind === 'captions');
+
+/**
+ * Tracks the engine announces after the metadata. It may come upon a stream only then
+ * (a subtitle stream whose first packet lies further into the file), and such a track
+ * joins the lists when it does. But the engine drops the samples of a subtitle stream
+ * it has not announced yet, the stream's header among them, and such a track never
+ * gets a cue: once it is the one shown, the source is loaded again (once per entry)
+ * and playback goes on from the same place.
+ */
+function watchLateTracks(
+  el: HTMLVideoElement,
+  source: SourceState,
+): {
+  /** Called with each metadata of the current source; tells where a restart goes on. */
+  metadataLoaded: () => { at: number; play: boolean } | null;
+  restarting: () => boolean;
+  stop: () => void;
+} {
+  /** The source whose metadata arrived; tracks added after it are late. */
+  let loadedKey = '';
+  let restartedKey = '';
+  let restart: { at: number; play: boolean } | null = null;
+  const lateTracks = new WeakSet<TextTrack>();
+
+  const restartIfShownLate = () => {
+    const s = get();
+    const n = s.subTracks[s.subIndex]?.embedded;
+    const track = n === undefined ? undefined : el.textTracks?.[n];
+    if (!track || !lateTracks.has(track) || restartedKey === source.key) return;
+    restartedKey = source.key;
+    loadedKey = '';
+    restart = { at: el.currentTime, play: !el.paused };
+    engine.reload();
+  };
+
+  let checkQueued = false;
+  const trackAdded = (e: Event) => {
+    if (!source.key || loadedKey !== source.key) return;
+    const track = (e as TrackEvent).track;
+    if (isSubtitleTrack(track as TextTrack)) lateTracks.add(track as TextTrack);
+    if (checkQueued) return;
+    checkQueued = true;
+    queueMicrotask(() => {
+      checkQueued = false;
+      if (loadedKey !== source.key || source.path !== currentItem(get())?.path) return;
+      get().embeddedTracksLoaded();
+      restartIfShownLate();
+    });
+  };
+  const lists = [el.textTracks, audioTrackList(el)].filter((l): l is EventTarget => !!l);
+  for (const list of lists) list.addEventListener('addtrack', trackAdded);
+  // The user may choose a late track later.
+  const unsubscribe = useStore.subscribe((s, prev) => {
+    if (s.subIndex !== prev.subIndex && loadedKey === source.key) restartIfShownLate();
+  });
+
+  return {
+    metadataLoaded: () => {
+      loadedKey = source.key;
+      const going = restartedKey === source.key ? restart : null;
+      restart = null;
+      return going;
+    },
+    restarting: () => restart !== null,
+    stop: () => {
+      unsubscribe();
+      for (const list of lists) list.removeEventListener('addtrack', trackAdded);
+    },
   };
 }
 

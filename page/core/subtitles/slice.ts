@@ -233,9 +233,17 @@ export const createSubtitleSlice: Slice<SubtitleSlice> = (set, get) => {
       if (tracks.length) autoChoose();
     },
 
-    addEmbeddedSubs: (tracks) => {
-      if (!tracks.length) return;
+    addEmbeddedSubs: (given) => {
       const { subTracks, subIndex } = get();
+      // The video's tracks are offered again whenever one more becomes known.
+      const known = new Set(subTracks.map((track) => track.id));
+      const tracks = given.filter((track) => !known.has(track.id));
+      // A source loaded again has new track objects: the one shown is followed anew.
+      const shown = subTracks[subIndex];
+      if (shown?.embedded !== undefined && given.some((track) => track.id === shown.id)) {
+        showEmbedded(shown, shown.embedded);
+      }
+      if (!tracks.length) return;
       // After the files found next to the video, before any added by hand.
       let at = subTracks.findIndex((track) => track.id.startsWith('file-'));
       if (at < 0) at = subTracks.length;

@@ -36,6 +36,7 @@ export interface SubtitleSlice {
   /**
    * Adds the video's own subtitle tracks (known once its metadata loaded) after
    * the files found next to it, and makes the automatic or remembered choice again.
+   * Tracks already listed stay as they are, so the whole list may be offered again.
    */
   addEmbeddedSubs: (tracks: SubtitleTrack[]) => void;
   selectSub: (index: number) => Promise<void>;
