@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeHost } from '../../test/fakeHost';
 import { useStore } from '../store';
-import { COMPRESSOR, PlaybackEngine, engine } from './engine';
+import { COMPRESSOR, PROBE_LIMIT_MS, PlaybackEngine, engine } from './engine';
 import { FakeVideo } from './fakeVideo';
 import { clearMediaUrls, mediaUrl } from './mediaUrl';
 
@@ -119,6 +119,31 @@ describe('frame-rate probe', () => {
     engine.attach(video.element);
     engine.probeFps();
     expect(video.waitingFrameCallbacks).toBe(1);
+  });
+
+  it('withdraws its frame callback when the frames do not come, and when the source goes', () => {
+    vi.useFakeTimers();
+    try {
+      const { engine, video } = attached();
+      void video.play();
+      engine.probeFps();
+      expect(video.waitingFrameCallbacks).toBe(1);
+      vi.advanceTimersByTime(PROBE_LIMIT_MS);
+      expect(video.waitingFrameCallbacks).toBe(0);
+      engine.probeFps();
+      expect(video.waitingFrameCallbacks).toBe(0);
+      expect(engine.fps).toBe(30);
+
+      engine.setSource('http://127.0.0.1:9/t/b.mp4');
+      void video.play();
+      engine.probeFps();
+      video.presentFrame(1);
+      expect(video.waitingFrameCallbacks).toBe(1);
+      engine.setSource(null);
+      expect(video.waitingFrameCallbacks).toBe(0);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 
   it('keeps the rate without a frame-callback facility', () => {

@@ -22,6 +22,12 @@ const SEEK_TOLERANCE = 0.05;
 const PROBE_SAMPLES = 12;
 const PROBE_MIN_GAP = 0.004;
 const PROBE_MAX_GAP = 0.2;
+/**
+ * A probe that has not had its frames by then gives up for the source. A frame
+ * callback waiting keeps the page drawing at the display's rate, and some
+ * renderers never call it back.
+ */
+export const PROBE_LIMIT_MS = 3000;
 const FPS_MIN = 10;
 const FPS_MAX = 120;
 
@@ -99,6 +105,12 @@ export class PlaybackEngine implements PlayerReadout {
   boost = 1;
   night = false;
   probing = false;
+  /** The frame callback the probe waits for, to be withdrawn when it is no longer wanted. */
+  private probeWait: {
+    el: HTMLVideoElement;
+    id: number;
+    timer: ReturnType<typeof setTimeout>;
+  } | null = null;
   pendingSeek: number | null = null;
   /** Counts the sources the element was given, so a probe of an earlier one stops. */
   private source = 0;
@@ -237,6 +249,7 @@ export class PlaybackEngine implements PlayerReadout {
   /** Every attach starts a fresh element state: no pending seek, no probe, no graph. */
   attach(el: HTMLVideoElement | null): void {
     this.pendingSeek = null;
+    this.stopProbe();
     this.probing = false;
     this.source++;
     // An element can feed only one audio graph in its life, and once fed it is
@@ -265,6 +278,7 @@ export class PlaybackEngine implements PlayerReadout {
   sourceChanged(): void {
     this.loadedPath = null;
     this.pendingSeek = null;
+    this.stopProbe();
     this.probing = false;
     this.source++;
   }
@@ -286,6 +300,7 @@ export class PlaybackEngine implements PlayerReadout {
     const el = this.el;
     if (!el || el.getAttribute('src') === null) return;
     this.pendingSeek = null;
+    this.stopProbe();
     this.probing = false;
     this.source++;
     el.load();
@@ -393,15 +408,29 @@ export class PlaybackEngine implements PlayerReadout {
       }
       last = t;
       if (samples.length < PROBE_SAMPLES && !el.paused) {
-        el.requestVideoFrameCallback(onFrame);
+        if (this.probeWait) this.probeWait.id = el.requestVideoFrameCallback(onFrame);
         return;
       }
+      this.stopProbe();
       if (samples.length === 0) return;
       samples.sort((a, b) => a - b);
       const gap = samples[Math.floor(samples.length / 2)];
       this.fps = clamp(Math.round(1 / gap), FPS_MIN, FPS_MAX);
     };
-    el.requestVideoFrameCallback(onFrame);
+    this.probeWait = {
+      el,
+      id: el.requestVideoFrameCallback(onFrame),
+      timer: setTimeout(() => this.stopProbe(), PROBE_LIMIT_MS),
+    };
+  }
+
+  /** Withdraws the probe's waiting frame callback; the source is not probed again. */
+  private stopProbe(): void {
+    const wait = this.probeWait;
+    if (!wait) return;
+    this.probeWait = null;
+    clearTimeout(wait.timer);
+    wait.el.cancelVideoFrameCallback?.(wait.id);
   }
 
   /** Builds the effects graph once per element; false when it cannot exist. */

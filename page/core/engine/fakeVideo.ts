@@ -61,7 +61,8 @@ export class FakeVideo extends EventTarget {
   playCalls = 0;
   private time = 0;
   private attrs = new Map<string, string>();
-  private frameCallbacks: ((now: number, meta: FakeFrameMetadata) => void)[] = [];
+  private frameCallbacks = new Map<number, (now: number, meta: FakeFrameMetadata) => void>();
+  private lastFrameCallback = 0;
 
   get currentTime(): number {
     return this.time;
@@ -124,8 +125,12 @@ export class FakeVideo extends EventTarget {
   }
 
   requestVideoFrameCallback(cb: (now: number, meta: FakeFrameMetadata) => void): number {
-    this.frameCallbacks.push(cb);
-    return this.frameCallbacks.length;
+    this.frameCallbacks.set(++this.lastFrameCallback, cb);
+    return this.lastFrameCallback;
+  }
+
+  cancelVideoFrameCallback(id: number): void {
+    this.frameCallbacks.delete(id);
   }
 
   // --- what the test or benchmark drives -----------------------------------------
@@ -152,13 +157,13 @@ export class FakeVideo extends EventTarget {
 
   /** Presents one frame at the given media time to the waiting frame callbacks. */
   presentFrame(mediaTime: number): void {
-    const waiting = this.frameCallbacks;
-    this.frameCallbacks = [];
+    const waiting = [...this.frameCallbacks.values()];
+    this.frameCallbacks.clear();
     for (const cb of waiting) cb(0, { mediaTime });
   }
 
   get waitingFrameCallbacks(): number {
-    return this.frameCallbacks.length;
+    return this.frameCallbacks.size;
   }
 
   /** Playback reaches the end: the element pauses itself, then reports the end. */
