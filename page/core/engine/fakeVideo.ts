@@ -52,6 +52,9 @@ export class FakeVideo extends EventTarget {
   preload = '';
   error: { code: number } | null = null;
   readonly textTracks = new FakeTrackList();
+  readyState = 0;
+  /** The buffered ranges, as [start, end] pairs. */
+  bufferedRanges: [number, number][] = [];
   /** When set, play() is refused the way a web view blocks playback. */
   refusePlay = false;
 
@@ -74,6 +77,15 @@ export class FakeVideo extends EventTarget {
     this.seeks.push(t);
     this.seeking = true;
     this.emit('seeking');
+  }
+
+  get buffered(): TimeRanges {
+    const r = this.bufferedRanges;
+    return {
+      length: r.length,
+      start: (i: number) => r[i][0],
+      end: (i: number) => r[i][1],
+    } as TimeRanges;
   }
 
   get src(): string {

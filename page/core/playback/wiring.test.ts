@@ -5,7 +5,7 @@ import { engine } from '../engine/engine';
 import { FakeTextTrack, FakeVideo } from '../engine/fakeVideo';
 import { clearMediaUrls } from '../engine/mediaUrl';
 import { playerFrames } from './frames';
-import { wireVideo } from './wiring';
+import { STALL_NUDGE_MS, wireVideo } from './wiring';
 import { videoFile } from '../../test/fixtures';
 
 const S = () => useStore.getState();
@@ -510,5 +510,63 @@ describe('the file’s own tracks', () => {
     expect(S().subTracks).toEqual([]);
     video.loadMetadata(60);
     expect(S().subTracks.map((t) => t.id)).toEqual(['embedded-0']);
+  });
+});
+
+describe('a playback that waits with its data at hand', () => {
+  beforeEach(async () => {
+    S().playFiles([file('a.mp4')], 0);
+    wire();
+    await flush();
+    video.loadMetadata(6);
+    await flush();
+    vi.useFakeTimers();
+  });
+  afterEach(() => vi.useRealTimers());
+
+  /** The engine stops to wait at `t` with the media buffered from 0 to `bufferedTo`. */
+  function stall(t: number, bufferedTo: number) {
+    video.advanceTo(t);
+    video.bufferedRanges = [[0, bufferedTo]];
+    video.readyState = 2;
+    video.emit('waiting');
+  }
+
+  it('is paused and played again, unseen by the store, a few times per source', () => {
+    const calls = video.playCalls;
+    stall(0.05, 6);
+    vi.advanceTimersByTime(STALL_NUDGE_MS - 1);
+    expect(video.playCalls).toBe(calls);
+    vi.advanceTimersByTime(1);
+    expect(video.paused).toBe(false);
+    expect(video.playCalls).toBe(calls + 1);
+    expect(S().playing).toBe(true);
+
+    for (let i = 0; i < 5; i++) {
+      video.emit('waiting');
+      vi.advanceTimersByTime(STALL_NUDGE_MS);
+    }
+    expect(video.playCalls).toBe(calls + 3);
+  });
+
+  it.each([
+    ['data still coming', () => stall(2, 2.5)],
+    ['time moving', () => (stall(2, 6), video.advanceTo(2.2))],
+    ['paused by the user', () => (stall(2, 6), video.pause())],
+    ['ready again', () => (stall(2, 6), (video.readyState = 3))],
+  ])('is left alone with %s', (_case, setUp) => {
+    const calls = video.playCalls;
+    setUp();
+    vi.advanceTimersByTime(STALL_NUDGE_MS);
+    expect(video.playCalls).toBe(calls);
+  });
+
+  it('is looked at again while it waits, and restarted once the data is there', () => {
+    const calls = video.playCalls;
+    stall(2, 2.5);
+    vi.advanceTimersByTime(STALL_NUDGE_MS);
+    video.bufferedRanges = [[0, 6]];
+    vi.advanceTimersByTime(STALL_NUDGE_MS);
+    expect(video.playCalls).toBe(calls + 1);
   });
 });

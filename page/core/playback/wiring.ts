@@ -19,6 +19,12 @@ import { playerFrames } from './frames';
 export const BUFFERING_DELAY_MS = 250;
 /** Progress is recorded this often while playing, in page time. */
 export const PROGRESS_EVERY_MS = 5000;
+/** How long playback may wait with the next second at hand before it is started again. */
+export const STALL_NUDGE_MS = 800;
+/** Restarts of a stalled playback per source, so a real fault still shows as one. */
+const NUDGES_PER_SOURCE = 3;
+/** The element's readiness from which playback can go on. */
+const HAVE_FUTURE_DATA = 3;
 
 export interface WireOptions {
   /** Told whether the picture may be shown: false from a source change until its metadata. */
@@ -109,6 +115,7 @@ function mirrorEvents(
   const holdsCurrent = () => source.path !== null && source.path === currentItem(get())?.path;
 
   const late = watchLateTracks(el, source);
+  const stalls = guardStalls(el);
 
   const handlers: Record<string, () => void> = {
     loadedmetadata: () => {
@@ -157,6 +164,8 @@ function mirrorEvents(
       engine.probeFps();
     },
     pause: () => {
+      // The stall guard's pause is followed at once by a play.
+      if (stalls.nudging()) return;
       update({ playing: false });
       get().saveProgress();
     },
@@ -195,8 +204,77 @@ function mirrorEvents(
   return () => {
     clearSeekingTimer();
     late.stop();
+    stalls.stop();
     for (const [type, handler] of Object.entries(handlers)) el.removeEventListener(type, handler);
     for (const type of WAKING_EVENTS) el.removeEventListener(type, playerFrames.wake);
+  };
+}
+
+/** Whether the media from `t` on is buffered for a second, or to the end. */
+function bufferedAhead(el: HTMLVideoElement, t: number): boolean {
+  const ranges = el.buffered;
+  if (!ranges) return false;
+  const need = Number.isFinite(el.duration) ? Math.min(el.duration, t + 1) : t + 1;
+  for (let i = 0; i < ranges.length; i++) {
+    if (ranges.start(i) <= t && ranges.end(i) >= need - 0.05) return true;
+  }
+  return false;
+}
+
+/**
+ * The engine sometimes stops to buffer a file it has already read to the end (its
+ * copy of the file reports a late, low fill level after the last one) and then waits
+ * for ever with the data at hand. Playback that waits that way is paused and played
+ * again, which ends the wait; a few times per source, so a real fault still shows.
+ */
+function guardStalls(el: HTMLVideoElement): { nudging: () => boolean; stop: () => void } {
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  let nudges = 0;
+  let nudging = false;
+  const cancel = () => {
+    if (timer !== undefined) clearTimeout(timer);
+    timer = undefined;
+  };
+  // Looks again while the element waits: a wait for data that is still coming is left alone.
+  const waiting = () => {
+    cancel();
+    const at = el.currentTime;
+    timer = setTimeout(() => {
+      timer = undefined;
+      if (el.paused || el.seeking || el.ended || el.readyState >= HAVE_FUTURE_DATA) return;
+      if (el.currentTime !== at || !bufferedAhead(el, at)) {
+        waiting();
+        return;
+      }
+      if (nudges >= NUDGES_PER_SOURCE) return;
+      nudges++;
+      nudging = true;
+      el.pause();
+      engine.play();
+    }, STALL_NUDGE_MS);
+  };
+  const played = () => {
+    nudging = false;
+  };
+  const fresh = () => {
+    cancel();
+    nudges = 0;
+  };
+  const listeners: [string, () => void][] = [
+    ['waiting', waiting],
+    ['playing', cancel],
+    ['seeking', cancel],
+    ['play', played],
+    ['emptied', fresh],
+    ['loadstart', fresh],
+  ];
+  for (const [type, fn] of listeners) el.addEventListener(type, fn);
+  return {
+    nudging: () => nudging,
+    stop: () => {
+      cancel();
+      for (const [type, fn] of listeners) el.removeEventListener(type, fn);
+    },
   };
 }
 
@@ -255,7 +333,9 @@ function watchLateTracks(
       restartIfShownLate();
     });
   };
-  const lists = [el.textTracks, audioTrackList(el)].filter((l): l is EventTarget => !!l);
+  const lists = [el.textTracks, audioTrackList(el)].filter(
+    (l): l is EventTarget => typeof (l as EventTarget | undefined)?.addEventListener === 'function',
+  );
   for (const list of lists) list.addEventListener('addtrack', trackAdded);
   // The user may choose a late track later.
   const unsubscribe = useStore.subscribe((s, prev) => {
