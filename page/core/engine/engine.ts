@@ -91,7 +91,8 @@ function audioList(el: HTMLVideoElement | null): AudioTrackLike[] {
   return list ? Array.from(list) : [];
 }
 
-const isSubtitleKind = (track: TextTrack) =>
+/** Whether a text track holds subtitles or captions (not chapters or metadata). */
+export const isSubtitleKind = (track: TextTrack) =>
   track.kind === 'subtitles' || track.kind === 'captions';
 
 export class PlaybackEngine implements PlayerReadout {

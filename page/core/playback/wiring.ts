@@ -3,7 +3,7 @@
 // the entry the store selects, mirroring the element's events into the store,
 // and the per-frame loop that records progress and keeps the A-B loop.
 import { useCallback, useRef, useState } from 'react';
-import { engine } from '../engine/engine';
+import { engine, isSubtitleKind } from '../engine/engine';
 import { mediaErrorKey } from '../engine/errors';
 import { mediaUrl } from '../engine/mediaUrl';
 import { t } from '../i18n';
@@ -282,9 +282,6 @@ function guardStalls(el: HTMLVideoElement): { nudging: () => boolean; stop: () =
 const audioTrackList = (el: HTMLVideoElement): EventTarget | undefined =>
   (el as unknown as { audioTracks?: EventTarget }).audioTracks;
 
-const isSubtitleTrack = (track: TextTrack | null | undefined): track is TextTrack =>
-  !!track && (track.kind === 'subtitles' || track.kind === 'captions');
-
 /**
  * Tracks the engine announces after the metadata. It may come upon a stream only then
  * (a subtitle stream whose first packet lies further into the file), and such a track
@@ -322,8 +319,8 @@ function watchLateTracks(
   let checkQueued = false;
   const trackAdded = (e: Event) => {
     if (!source.key || loadedKey !== source.key) return;
-    const track = (e as TrackEvent).track;
-    if (isSubtitleTrack(track as TextTrack)) lateTracks.add(track as TextTrack);
+    const track = (e as TrackEvent).track as TextTrack | null;
+    if (track && isSubtitleKind(track)) lateTracks.add(track);
     if (checkQueued) return;
     checkQueued = true;
     queueMicrotask(() => {
