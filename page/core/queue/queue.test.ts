@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeHost, type FakeHost } from '../../test/fakeHost';
 import { engine } from '../engine/engine';
 import { FakeVideo } from '../engine/fakeVideo';
+import { clearMediaUrls, mediaUrl } from '../engine/mediaUrl';
 import { pathKey } from '../paths';
 import { useStore, type VideoFile } from '../store';
 import { naturalCompare, shuffledCopy } from './order';
@@ -56,6 +57,7 @@ function playing(at: number, duration = 600): FakeVideo {
 afterEach(() => {
   engine.attach(null);
   engine.loadedPath = null;
+  clearMediaUrls();
 });
 
 describe('opening paths', () => {
@@ -93,6 +95,20 @@ describe('opening paths', () => {
     // A folder is never asked about its siblings.
     await S().openPaths(['/show']);
     expect(host.callsTo('list_siblings')).toHaveLength(2);
+  });
+
+  it('asks for the media address of a lone video beside the scan, and once only', async () => {
+    const host = diskHost(show);
+    host.handlers.register_media = ({ path }) => `http://127.0.0.1:9/t${String(path)}`;
+    await S().openPaths(['/show/Ep02.mkv']);
+    const order = host.calls.map((c) => c.command);
+    expect(order.indexOf('register_media')).toBeLessThan(order.indexOf('scan_videos'));
+    expect(await mediaUrl('/show/Ep02.mkv')).toBe('http://127.0.0.1:9/t/show/Ep02.mkv');
+    expect(host.callsTo('register_media')).toEqual([{ path: '/show/Ep02.mkv' }]);
+    // A folder or a file that is no video is left to the scan.
+    await S().openPaths(['/show']);
+    await S().openPaths(['/show/notes.txt']);
+    expect(host.callsTo('register_media')).toHaveLength(1);
   });
 
   it('plays two dropped folders folder by folder, whatever order they came in', async () => {

@@ -1,4 +1,5 @@
 import { engine } from '../engine/engine';
+import { mediaUrl } from '../engine/mediaUrl';
 import { recordProgress, toggleBookmarkAt, withRecentDuration, withRecentOpened } from './history';
 import { shuffledCopy, sortByFolderThenName, sortByName } from './order';
 import { VIDEO_EXTENSIONS, clockText, isVideoPath } from './text';
@@ -97,6 +98,9 @@ export const createFlowSlice: Slice<FlowSlice> = (set, get) => ({
       const siblingsAhead =
         one !== null && get().settings.autoQueue && isVideoPath(one) ? listSiblings(one) : null;
       siblingsAhead?.catch(() => {});
+      // So is its media address, which the player asks for next: the lookup is shared, and
+      // one that fails is simply asked again then.
+      if (one !== null && isVideoPath(one)) void mediaUrl(one);
       const [dir, found] = await Promise.all([
         one !== null ? isDir(one) : Promise.resolve(true),
         scanVideos(others, true),
