@@ -64,16 +64,30 @@ async function check(program, url) {
     url,
   );
   if (ready !== 'ready') return { error: ready };
-  return program.driver.executeAsyncScript(
+  // The engine may report a current frame a moment before its first sample can be drawn:
+  // the frame is drawn again for up to 3 s until it shows.
+  const lit = await program.driver.executeAsyncScript(
     `const done = arguments[0];
      const v = ${VIDEO};
      const c = document.createElement('canvas');
      c.width = 160; c.height = 120;
      const g = c.getContext('2d');
-     g.drawImage(v, 0, 0, 160, 120);
-     const px = g.getImageData(0, 0, 160, 120).data;
-     let lit = 0;
-     for (let i = 0; i < px.length; i += 4) if (px[i] + px[i + 1] + px[i + 2] > 60) lit++;
+     const until = Date.now() + 3000;
+     const draw = () => {
+       g.clearRect(0, 0, 160, 120);
+       g.drawImage(v, 0, 0, 160, 120);
+       const px = g.getImageData(0, 0, 160, 120).data;
+       let lit = 0;
+       for (let i = 0; i < px.length; i += 4) if (px[i] + px[i + 1] + px[i + 2] > 60) lit++;
+       if (lit > 2000 || Date.now() > until) done(lit);
+       else setTimeout(draw, 100);
+     };
+     draw();`,
+  );
+  return program.driver.executeAsyncScript(
+    `const lit = arguments[0];
+     const done = arguments[1];
+     const v = ${VIDEO};
      const duration = v.duration;
      v.pause();
      const timer = setTimeout(() => done({ lit, duration, error: 'seek never landed' }), 20000);
@@ -82,6 +96,7 @@ async function check(program, url) {
        done({ lit, duration, landed: v.currentTime });
      }, { once: true });
      v.currentTime = duration / 2;`,
+    lit,
   );
 }
 
