@@ -249,10 +249,7 @@ export class PlaybackEngine implements PlayerReadout {
 
   /** Every attach starts a fresh element state: no pending seek, no probe, no graph. */
   attach(el: HTMLVideoElement | null): void {
-    this.pendingSeek = null;
-    this.stopProbe();
-    this.probing = false;
-    this.source++;
+    this.forgetLoad();
     // An element can feed only one audio graph in its life, and once fed it is
     // heard only through it: re-attaching the same element keeps its graph.
     if (el !== null && el === this.el) return;
@@ -278,6 +275,11 @@ export class PlaybackEngine implements PlayerReadout {
    */
   sourceChanged(): void {
     this.loadedPath = null;
+    this.forgetLoad();
+  }
+
+  /** Drops what belongs to the element's current load: a waiting seek and the frame-rate probe. */
+  private forgetLoad(): void {
     this.pendingSeek = null;
     this.stopProbe();
     this.probing = false;
@@ -300,10 +302,7 @@ export class PlaybackEngine implements PlayerReadout {
   reload(): void {
     const el = this.el;
     if (!el || el.getAttribute('src') === null) return;
-    this.pendingSeek = null;
-    this.stopProbe();
-    this.probing = false;
-    this.source++;
+    this.forgetLoad();
     el.load();
   }
 
