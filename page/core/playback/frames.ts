@@ -19,22 +19,38 @@ export interface FrameClock {
 export interface FrameClockOptions {
   /** Whether frames must go on after this one. */
   moving: () => boolean;
+  /**
+   * The shortest time between two ticks while moving, in ms (the video's own frame time); a
+   * display that refreshes faster gets no ticks in between. A wake always ticks.
+   */
+  interval?: () => number;
   requestFrame?: (cb: FrameTick) => number;
   cancelFrame?: (id: number) => void;
 }
 
 export function createFrameClock({
   moving,
+  interval = () => 0,
   requestFrame = (cb) => requestAnimationFrame(cb),
   cancelFrame = (id) => cancelAnimationFrame(id),
 }: FrameClockOptions): FrameClock {
   const ticks = new Set<FrameTick>();
   let frame: number | null = null;
+  let woken = false;
+  let last = -Infinity;
 
   const run = (now: number) => {
     frame = null;
-    for (const tick of [...ticks]) tick(now);
-    if (moving()) schedule();
+    const going = moving();
+    // Frames come at the display's rate; between two frames of the video nothing the ticks show
+    // can have changed. Slack of a quarter frame keeps a 30 fps video on every other frame of a
+    // 60 Hz display despite jitter.
+    if (woken || !going || now - last >= interval() * 0.75) {
+      woken = false;
+      last = now;
+      for (const tick of [...ticks]) tick(now);
+    }
+    if (going) schedule();
   };
   const schedule = () => {
     if (frame !== null || ticks.size === 0) return;
@@ -44,6 +60,7 @@ export function createFrameClock({
   return {
     subscribe(tick) {
       ticks.add(tick);
+      woken = true;
       schedule();
       return () => {
         ticks.delete(tick);
@@ -53,7 +70,10 @@ export function createFrameClock({
         }
       };
     },
-    wake: schedule,
+    wake: () => {
+      woken = true;
+      schedule();
+    },
     get scheduled() {
       return frame !== null;
     },
@@ -63,4 +83,5 @@ export function createFrameClock({
 /** The player's clock: moving while the attached element plays, seeks or has a seek waiting. */
 export const playerFrames: FrameClock = createFrameClock({
   moving: () => !engine.paused || engine.seeking || engine.pendingSeek !== null,
+  interval: () => 1000 / engine.fps,
 });
