@@ -320,6 +320,28 @@ async function waitQuiet(program, ms = 60000, quiet = 2000) {
   }
 }
 
+async function waitThumbsSettled(ms = 180000, still = 8000) {
+  const count = () => {
+    try {
+      return fs.readdirSync(path.join(home, '.cache/com.quillmark.orvena-player/thumbs')).length;
+    } catch {
+      return 0;
+    }
+  };
+  const end = Date.now() + ms;
+  let last = count();
+  let since = Date.now();
+  while (Date.now() < end && Date.now() - since < still) {
+    await sleep(500);
+    const now = count();
+    if (now !== last) {
+      last = now;
+      since = Date.now();
+    }
+  }
+  console.log(`thumbnails stored before the home screen's rest: ${last}`);
+}
+
 // --- media, kept between runs: generating a 20-minute 720p clip takes a while
 const mediaDir = path.join(os.tmpdir(), 'orvena-bench-memory');
 fs.mkdirSync(mediaDir, { recursive: true });
@@ -496,8 +518,12 @@ try {
     const back = await program.driver.findElement({ css: '[data-testid="player-top-bar"] button' });
     await program.driver.actions().move({ origin: back }).click().perform();
     await program.waitFor(`return !document.querySelector('[data-testid="player-screen"]')`, 10000);
-    // Thumbnail captures of what was just played may run first; they hold media while they do.
+    // The home screen captures thumbnails of the videos just played first, one after another
+    // with pauses between them: that is work, not rest. Rest starts once the thumbnail folder has
+    // stopped growing and no element holds media.
+    await waitThumbsSettled();
     await waitQuiet(program);
+    await sample(program, 'home, at rest');
     await idleCpu(program, 'home screen');
     await sample(program, 'home, at the end');
   }
