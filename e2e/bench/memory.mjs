@@ -320,20 +320,22 @@ async function waitQuiet(program, ms = 60000, quiet = 2000) {
   }
 }
 
+/** How many thumbnails the program has stored so far. */
+function thumbCount() {
+  try {
+    return fs.readdirSync(path.join(home, '.cache/com.quillmark.orvena-player/thumbs')).length;
+  } catch {
+    return 0; // none made
+  }
+}
+
 async function waitThumbsSettled(ms = 180000, still = 8000) {
-  const count = () => {
-    try {
-      return fs.readdirSync(path.join(home, '.cache/com.quillmark.orvena-player/thumbs')).length;
-    } catch {
-      return 0;
-    }
-  };
   const end = Date.now() + ms;
-  let last = count();
+  let last = thumbCount();
   let since = Date.now();
   while (Date.now() < end && Date.now() - since < still) {
     await sleep(500);
-    const now = count();
+    const now = thumbCount();
     if (now !== last) {
       last = now;
       since = Date.now();
@@ -393,13 +395,7 @@ try {
   // The library scan finds the clips and the home screen captures their thumbnails.
   await sleep(3000);
   await waitQuiet(program, 180000, 4000);
-  let made = 0;
-  try {
-    made = fs.readdirSync(path.join(home, '.cache/com.quillmark.orvena-player/thumbs')).length;
-  } catch {
-    // none made
-  }
-  console.log(`thumbnails stored: ${made}`);
+  console.log(`thumbnails stored: ${thumbCount()}`);
   const afterThumbs = await sample(program, 'home, thumbnails');
   growth('home: thumbnails captured', atStart, afterThumbs);
 
@@ -518,9 +514,9 @@ try {
     const back = await program.driver.findElement({ css: '[data-testid="player-top-bar"] button' });
     await program.driver.actions().move({ origin: back }).click().perform();
     await program.waitFor(`return !document.querySelector('[data-testid="player-screen"]')`, 10000);
-    // The home screen captures thumbnails of the videos just played first, one after another
-    // with pauses between them: that is work, not rest. Rest starts once the thumbnail folder has
-    // stopped growing and no element holds media.
+    // The home screen may first capture thumbnails of the videos just played: that is work, not
+    // rest. Rest is measured once the thumbnail folder has stopped growing and no element holds
+    // media.
     await waitThumbsSettled();
     await waitQuiet(program);
     await sample(program, 'home, at rest');
