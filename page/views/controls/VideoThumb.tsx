@@ -108,7 +108,15 @@ export function VideoThumb({
         )
       )}
 
-      {!current && <div data-testid="thumb-skeleton" className="skeleton absolute inset-0" />}
+      {!current && (
+        <div
+          data-testid="thumb-skeleton"
+          className="skeleton absolute inset-0"
+          // An endless shimmer keeps the page drawing every frame, even far outside the view;
+          // a tile not seen yet has no capture coming and nobody looking.
+          style={seen ? undefined : { animationPlayState: 'paused' }}
+        />
+      )}
 
       {!compact && (
         <div className="absolute inset-0 flex items-center justify-center bg-black/0 transition-colors duration-300 group-hover:bg-black/35">

@@ -143,6 +143,28 @@ describe('VideoThumb', () => {
     expect(requestThumb).toHaveBeenCalledWith(path, 999);
   });
 
+  it('keeps the shimmer of a tile not seen yet still, and starts it once the tile is seen', () => {
+    let report: ((entries: { isIntersecting: boolean }[]) => void) | undefined;
+    class FakeObserver {
+      constructor(cb: (entries: { isIntersecting: boolean }[]) => void) {
+        report = cb;
+      }
+      observe() {}
+      disconnect() {}
+    }
+    vi.stubGlobal('IntersectionObserver', FakeObserver);
+    try {
+      render(<VideoThumb path={path} size={999} />);
+      expect(screen.getByTestId('thumb-skeleton').style.animationPlayState).toBe('paused');
+      expect(requestThumb).not.toHaveBeenCalled();
+      act(() => report!([{ isIntersecting: true }]));
+      expect(screen.getByTestId('thumb-skeleton').style.animationPlayState).toBe('');
+      expect(requestThumb).toHaveBeenCalledWith(path, 999);
+    } finally {
+      vi.unstubAllGlobals();
+    }
+  });
+
   it('shows a current image, and after a failed load drops it and asks again', () => {
     useStore.setState({ thumbs: { [key]: { thumb: '/t/a b.jpg', dur: 75, sig: '999:2' } } });
     const { container } = render(<VideoThumb path={path} size={999} pct={30} />);
