@@ -357,32 +357,35 @@ describe('element events', () => {
     expect(video.src).toBe('http://127.0.0.1:9/t/b.mp4');
   });
 
-  it('records progress every 5 s of frame time and keeps the A-B loop', () => {
+  it('runs frames only while a playing video has both loop points, and ends the loop within one', () => {
     video.loadMetadata(60);
-    frameAt(1000);
-    video.advanceTo(10);
-    frameAt(5999);
-    expect(S().progress).toEqual({});
-    frameAt(6000);
-    expect(S().progress['\\v\\a.mp4']).toMatchObject({ pos: 10 });
-
-    useStore.setState({ loopA: 10, loopB: 20 });
+    // Nothing to keep: the page draws no frames for it.
+    expect(frames).toHaveLength(0);
+    useStore.setState({ loopA: 10 });
+    expect(frames).toHaveLength(0);
+    useStore.setState({ loopB: 20 });
+    expect(frames).toHaveLength(1);
     video.advanceTo(19.9);
-    frameAt(6016);
+    frameAt(1016);
     expect(video.currentTime).toBe(19.9);
-    video.advanceTo(20);
-    frameAt(6032);
+    // The end passed between two time updates: the next frame catches it.
+    (video as unknown as { time: number }).time = 20;
+    frameAt(1032);
     expect(video.currentTime).toBe(10);
 
-    // Paused: neither the loop nor the 5 s save.
     video.pause();
-    video.advanceTo(25);
-    frameAt(20000);
-    expect(video.currentTime).toBe(25);
+    frameAt(1048);
+    expect(frames).toHaveLength(0);
+    void video.play();
+    void video.play(); // already playing: still one loop
+    expect(frames).toHaveLength(1);
+    useStore.setState({ loopA: null, loopB: null });
+    frameAt(1064);
+    expect(frames).toHaveLength(0);
   });
 
-  it('keeps the A-B loop and the 5 s save from time updates while no frames run', () => {
-    // A minimised window or one on another workspace gets no animation frames.
+  it('keeps the 5 s save and the A-B loop from time updates', () => {
+    // Also what a minimised window, which gets no animation frames, relies on.
     video.loadMetadata(60);
     clock = 1000;
     video.advanceTo(8);
@@ -396,7 +399,7 @@ describe('element events', () => {
     useStore.setState({ loopA: 10, loopB: 20 });
     video.advanceTo(20.1);
     expect(video.currentTime).toBe(10);
-    expect(frames).toHaveLength(1); // no frame ever ran
+    expect(frames).toHaveLength(1); // asked for by the loop points, never run
   });
 
   it('records the place and lets the element and its media go when the player leaves', () => {
@@ -409,19 +412,6 @@ describe('element events', () => {
     // Without a source and reloaded, the element holds no decoder or buffered media.
     expect(video.getAttribute('src')).toBeNull();
     expect(video.loads).toBe(loads + 1);
-  });
-
-  it('runs no frames while paused, and starts them again on play', () => {
-    video.loadMetadata(60);
-    frameAt(1000);
-    expect(frames).toHaveLength(1);
-    video.pause();
-    frameAt(1016);
-    expect(frames).toHaveLength(0);
-    void video.play();
-    expect(frames).toHaveLength(1);
-    void video.play(); // already playing: still one loop
-    expect(frames).toHaveLength(1);
   });
 
   it("wakes the player's frames for a change of a paused video, and only then", () => {

@@ -1,7 +1,7 @@
 // Connects the player's one video element to the engine and the store. Three
 // parts share only the element and the path of the source it holds: loading
 // the entry the store selects, mirroring the element's events into the store,
-// and the per-frame loop that records progress and keeps the A-B loop.
+// and the loop that records progress and keeps the A-B loop.
 import { useCallback, useRef, useState } from 'react';
 import { engine, isSubtitleKind } from '../engine/engine';
 import { mediaErrorKey } from '../engine/errors';
@@ -367,10 +367,10 @@ const WAKING_EVENTS = [
 ] as const;
 
 /**
- * Records progress every few seconds of play and keeps the A-B loop, on every
- * animation frame while the video plays and on every `tick` (time updates, which
- * a hidden window still gets when it runs no frames). A paused video requests no
- * frames; the next play starts them again.
+ * Records progress every few seconds of play and keeps the A-B loop. Time updates (`tick`, four
+ * a second, which a hidden window still gets) carry the saves; animation frames run only while
+ * a playing video has both loop points, so the loop's end is caught within a frame: every frame
+ * the page draws while a video plays costs memory until the video ends (see the frame clock).
  */
 function runFrameLoop(
   el: HTMLVideoElement,
@@ -398,22 +398,30 @@ function runFrameLoop(
     const { loopA, loopB } = get();
     if (loopA !== null && loopB !== null && el.currentTime >= loopB) engine.seek(loopA);
   };
+  const looping = () => {
+    const { loopA, loopB } = get();
+    return loopA !== null && loopB !== null;
+  };
   const start = () => {
-    if (stopped || frame !== null || !requestFrame) return;
+    if (stopped || frame !== null || !requestFrame || el.paused || !looping()) return;
     frame = requestFrame(onFrame);
   };
   const onFrame = (at: number) => {
     frame = null;
     if (stopped) return;
     step(at);
-    if (!el.paused) start();
+    start();
   };
   start();
   el.addEventListener('play', start);
+  const unsubscribe = useStore.subscribe((s, prev) => {
+    if (s.loopA !== prev.loopA || s.loopB !== prev.loopB) start();
+  });
   return {
     tick: () => step(now()),
     stop: () => {
       stopped = true;
+      unsubscribe();
       el.removeEventListener('play', start);
       if (frame !== null) cancelFrame(frame);
       frame = null;

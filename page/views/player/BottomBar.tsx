@@ -3,6 +3,7 @@ import { cx } from '../controls';
 import type { BarHandlers } from './useAutoHide';
 import { CompactControlBar, ControlBar } from './ControlBar';
 import { barVisibility } from './overlayStyles';
+import { BarsDrawn, useDrawn } from './barsDrawn';
 
 export interface BottomBarProps extends BarHandlers {
   visible: boolean;
@@ -13,6 +14,7 @@ const stop = (e: { stopPropagation: () => void }) => e.stopPropagation();
 /** The controls over the bottom of the video, on a gradient that fades up 64 px above them. */
 export function BottomBar({ visible, ...bar }: BottomBarProps) {
   const mini = useStore((s) => s.mini);
+  const drawn = useDrawn(visible);
   return (
     <div
       data-testid="player-bottom-bar"
@@ -25,7 +27,9 @@ export function BottomBar({ visible, ...bar }: BottomBarProps) {
         barVisibility(visible),
       )}
     >
-      {mini ? <CompactControlBar /> : <ControlBar />}
+      <BarsDrawn.Provider value={drawn}>
+        {mini ? <CompactControlBar /> : <ControlBar />}
+      </BarsDrawn.Provider>
     </div>
   );
 }

@@ -5,7 +5,7 @@ import { readout } from '../../core/playback';
 import { pathKey } from '../../core/paths';
 import { currentItem, useCurrentItem, useStore } from '../../core/store';
 import { clockText, cx } from '../controls';
-import { bufferedEnd, labelLeft, percentOf, pointAt } from './seekMath';
+import { bufferedEnd, labelLeft, msPerPixel, percentOf, pointAt } from './seekMath';
 import { usePlayerFrames } from './usePlayerFrames';
 import { useSeekPreview } from './useSeekPreview';
 
@@ -42,6 +42,7 @@ export function SeekBar({ className }: { className?: string }) {
   const thumb = useRef<HTMLDivElement>(null);
   const buffered = useRef<HTMLDivElement>(null);
   const lastBuffered = useRef(-Infinity);
+  const width = useRef(0);
   const [hover, setHover] = useState<Hover | null>(null);
   const [dragTime, setDragTime] = useState<number | null>(null);
   const dragging = dragTime !== null;
@@ -63,7 +64,17 @@ export function SeekBar({ className }: { className?: string }) {
     bar.current.setAttribute('aria-valuetext', text);
   };
 
+  // A tick is wanted only once the played part has grown by a pixel, and at least every 250 ms
+  // for the buffered part and the spoken second: a long video moves its bar about once a second.
+  const pace = () =>
+    Math.min(
+      msPerPixel(readout.duration, width.current, useStore.getState().rate),
+      BUFFERED_EVERY_MS,
+    );
+
   usePlayerFrames((now) => {
+    // Read before this tick writes, while the layout is still the one the last frame drew.
+    width.current = bar.current?.clientWidth ?? 0;
     const d = readout.duration;
     if (!Number.isFinite(d) || d <= 0) {
       setFill(played.current, 0, 'width');
@@ -83,7 +94,7 @@ export function SeekBar({ className }: { className?: string }) {
       const end = ranges ? bufferedEnd(ranges, readout.currentTime) : 0;
       setFill(buffered.current, percentOf(end, d), 'width');
     }
-  });
+  }, pace);
 
   // A new file starts with an empty buffered part, not the old file's.
   useEffect(() => {

@@ -20,14 +20,22 @@ export function TimeReadout({
   const current = useRef<HTMLSpanElement>(null);
   const shown = useRef(0);
 
-  usePlayerFrames(() => {
-    const t = readout.currentTime;
-    const whole = Number.isFinite(t) && t > 0 ? Math.trunc(t) : 0;
-    if (whole !== shown.current && current.current) {
-      shown.current = whole;
-      current.current.textContent = clockText(whole);
-    }
-  });
+  usePlayerFrames(
+    () => {
+      const t = readout.currentTime;
+      const whole = Number.isFinite(t) && t > 0 ? Math.trunc(t) : 0;
+      if (whole !== shown.current && current.current) {
+        shown.current = whole;
+        current.current.textContent = clockText(whole);
+      }
+    },
+    // Nothing to write before the next whole second.
+    () => {
+      const t = readout.currentTime;
+      const rate = useStore.getState().rate;
+      return Number.isFinite(t) && rate > 0 ? ((Math.floor(t) + 1 - t) * 1000) / rate : 0;
+    },
+  );
 
   return (
     <span

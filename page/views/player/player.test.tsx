@@ -130,6 +130,24 @@ describe('auto-hide of the overlays', () => {
     expect(hidden()).toBe(false);
   });
 
+  it('rests the seek bar once the bars have faded out, and catches it up when they are back', () => {
+    useStore.getState().updateSettings({ hideDelay: 1500 });
+    render(<PlayerScreen />);
+    const slider = screen.getByRole('slider', { name: 'Playback position' });
+    fake.engine.currentTime = 20;
+    act(() => vi.advanceTimersByTime(1500));
+    expect(hidden()).toBe(true);
+    act(() => vi.advanceTimersByTime(300)); // the fade
+    expect(slider).toHaveAttribute('aria-valuenow', '20');
+    // Playing on under faded bars: nothing follows it.
+    fake.engine.currentTime = 75.6;
+    act(() => vi.advanceTimersByTime(1000));
+    expect(slider).toHaveAttribute('aria-valuenow', '20');
+    move(30);
+    act(() => vi.advanceTimersByTime(20));
+    expect(slider).toHaveAttribute('aria-valuenow', '75');
+  });
+
   it('counts keys as activity, and keeps them while keys put focus in a bar', () => {
     useStore.getState().updateSettings({ hideDelay: 1500 });
     render(<PlayerScreen />);

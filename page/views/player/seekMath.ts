@@ -56,3 +56,9 @@ export function previewHeight(w: number, h: number): number {
     ? Math.round((PREVIEW_WIDTH * h) / w)
     : Math.round((PREVIEW_WIDTH * 9) / 16);
 }
+
+/** How long the played part takes to grow by one pixel, in ms of page time; 0 when unknown. */
+export function msPerPixel(duration: number, width: number, rate: number): number {
+  if (!Number.isFinite(duration) || duration <= 0 || !(width > 0) || !(rate > 0)) return 0;
+  return (duration * 1000) / width / rate;
+}

@@ -1,12 +1,25 @@
 import { useEffect, useRef } from 'react';
 import { playerFrames } from '../../core/playback';
+import { useBarsDrawn } from './barsDrawn';
 
 /**
- * Calls `tick` on the player's frames while mounted: every frame while the video moves, and
- * once after each change of the element, never while it rests.
+ * Calls `tick` on the player's frames while mounted and its bar can be seen: while the video
+ * moves, at most every `every()` ms (by default on each of the video's frames), and once after
+ * each change of the element (or the bar's return), never while it rests.
  */
-export function usePlayerFrames(tick: (now: number) => void): void {
-  const latest = useRef(tick);
-  latest.current = tick;
-  useEffect(() => playerFrames.subscribe((now) => latest.current(now)), []);
+export function usePlayerFrames(tick: (now: number) => void, every?: () => number): void {
+  const latest = useRef({ tick, every });
+  latest.current = { tick, every };
+  const paced = every !== undefined;
+  const drawn = useBarsDrawn();
+  useEffect(
+    () =>
+      drawn
+        ? playerFrames.subscribe(
+            (now) => latest.current.tick(now),
+            paced ? () => latest.current.every?.() ?? 0 : undefined,
+          )
+        : undefined,
+    [drawn, paced],
+  );
 }
