@@ -95,12 +95,13 @@ export const createFlowSlice: Slice<FlowSlice> = (set, get) => ({
       const one = others.length === 1 ? others[0] : null;
       // The questions about the paths as given go to the host side by side; the siblings of a
       // lone video file are asked for at the same time and used once it proves to be a file.
+      const oneVideo = one !== null && isVideoPath(one) ? one : null;
       const siblingsAhead =
-        one !== null && get().settings.autoQueue && isVideoPath(one) ? listSiblings(one) : null;
+        oneVideo !== null && get().settings.autoQueue ? listSiblings(oneVideo) : null;
       siblingsAhead?.catch(() => {});
       // So is its media address, which the player asks for next: the lookup is shared, and
       // one that fails is simply asked again then.
-      if (one !== null && isVideoPath(one)) void mediaUrl(one);
+      if (oneVideo !== null) void mediaUrl(oneVideo);
       const [dir, found] = await Promise.all([
         one !== null ? isDir(one) : Promise.resolve(true),
         scanVideos(others, true),
