@@ -3,8 +3,9 @@
 // 1. A folder of short generated 720p clips (also the library's, so the home screen captures
 //    their thumbnails first) plays through by itself; at each change of video it prints the
 //    proportional memory (PSS) of every process of the program's tree and, for the page, the
-//    JavaScript heap where the engine reports one, the media elements alive and those still
-//    holding media, media sources, object URLs, audio contexts and event listeners.
+//    JavaScript heap (as its collector last left it, from the engine's own log), the media
+//    elements alive and those still holding media, media sources, object URLs, audio contexts
+//    and event listeners.
 // 2. One long clip with a seek every 3 s, sampled every minute.
 // 3. Idle CPU of the whole tree over 10 s: home screen, paused with the controls shown,
 //    paused after the hide delay with the pointer away, and minimised.
@@ -228,7 +229,8 @@ function line(label, m, page) {
     .sort(([a], [b]) => a.localeCompare(b))
     .map(([name, v]) => `${name}${v.n > 1 ? `×${v.n}` : ''} ${mib(v.pss)} (anon ${mib(v.anon)})`);
   const p = page
-    ? ` | page: heap ${page.heap === null ? 'n/a' : mib(page.heap)}, media alive ${page.alive}` +
+    ? ` | page: heap ${page.heap === null ? 'n/a' : mib(page.heap)}` +
+      `${page.collections ? ` (after ${page.collections} collections)` : ''}, media alive ${page.alive}` +
       ` holding ${page.holding} in document ${page.inDocument} (made ${page.created}),` +
       ` sources ${page.sources}, object URLs ${page.objectUrls}, audio contexts ${page.audio},` +
       ` listeners ${page.listeners}, nodes ${page.nodes}`
@@ -238,6 +240,7 @@ function line(label, m, page) {
 
 async function sample(program, label) {
   const page = await program.run('return window.__mem && window.__mem()').catch(() => null);
+  if (page && page.heap === null) Object.assign(page, collectedHeap());
   const m = memory(program.home);
   line(label, m, page);
   return { ...m, page };
@@ -386,7 +389,23 @@ if (longClip) {
   fs.linkSync(looped, longClip);
 }
 
-const program = await launch({ home });
+// The engine tells the page nothing of its JavaScript heap. Its collector logs the heap it leaves
+// after each collection on the program's standard error; the figure is the sum over the tree's
+// heaps, as of each one's last collection.
+const engineLog = path.join(home, 'engine.log');
+function collectedHeap() {
+  const heaps = new Map();
+  let collections = 0;
+  const text = fs.existsSync(engineLog) ? fs.readFileSync(engineLog, 'utf8') : '';
+  for (const m of text.matchAll(/\[GC<(0x[0-9a-f]+)>: .*=> (\d+)kb, .*END\]/g)) {
+    heaps.set(m[1], Number(m[2]) * 1024);
+    collections++;
+  }
+  if (collections === 0) return { heap: null };
+  return { heap: [...heaps.values()].reduce((a, b) => a + b, 0), collections };
+}
+
+const program = await launch({ home, env: { JSC_logGC: '1' }, stderr: fs.openSync(engineLog, 'w') });
 try {
   await program.run(WATCH_PAGE);
   await program.waitFor(`return !!document.querySelector('[data-testid="home-screen"], [data-testid="welcome"]') || document.readyState === 'complete'`);

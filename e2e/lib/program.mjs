@@ -96,7 +96,8 @@ export function programPids(home, binary = BINARY) {
 }
 
 // Starts the program with `args`; resolves once WebDriver has its session.
-export async function launch({ home = makeHome(), args = [], env = {}, cwd } = {}) {
+// `stderr`: where the program's (and its engine processes') standard error goes, as for spawn.
+export async function launch({ home = makeHome(), args = [], env = {}, cwd, stderr } = {}) {
   const port = await freePort();
   const bus = await sessionBus();
   const programEnv = {
@@ -108,7 +109,7 @@ export async function launch({ home = makeHome(), args = [], env = {}, cwd } = {
   const driverProcess = spawn('WebKitWebDriver', [`--port=${port}`], {
     env: programEnv,
     cwd: cwd ?? home,
-    stdio: ['ignore', 'ignore', process.env.E2E_VERBOSE ? 'inherit' : 'ignore'],
+    stdio: ['ignore', 'ignore', stderr ?? (process.env.E2E_VERBOSE ? 'inherit' : 'ignore')],
   });
   await waitForPort(port);
   const driver = await new Builder()
