@@ -25,7 +25,9 @@ test('the engine plays, seeks and draws a frame from the loopback media server',
        v.src = url;
        v.play().catch(() => {});
        v.addEventListener('playing', () => {
-         v.addEventListener('seeked', () => {
+         // The engine may report the seek before the frame at its target can be drawn; a
+         // blank frame is tried again for up to 2 s.
+         const draw = (at, tries) => {
            const c = document.createElement('canvas');
            c.width = 320; c.height = 240;
            const g = c.getContext('2d');
@@ -34,9 +36,11 @@ test('the engine plays, seeks and draws a frame from the loopback media server',
              const px = g.getImageData(0, 0, 320, 240).data;
              let lit = 0;
              for (let i = 0; i < px.length; i += 4) if (px[i] + px[i + 1] + px[i + 2] > 60) lit++;
-             done({ time: v.currentTime, duration: v.duration, lit, png: c.toDataURL('image/png').length });
+             if (lit <= 1000 && tries > 0) return setTimeout(() => draw(at, tries - 1), 100);
+             done({ time: at, duration: v.duration, lit, png: c.toDataURL('image/png').length });
            } catch (e) { done({ error: e.name + ': ' + e.message }); }
-         }, { once: true });
+         };
+         v.addEventListener('seeked', () => draw(v.currentTime, 20), { once: true });
          v.currentTime = 7;
        }, { once: true });
        setTimeout(() => fail('timeout'), 45000);`,
