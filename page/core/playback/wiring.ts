@@ -366,6 +366,12 @@ const WAKING_EVENTS = [
   'emptied',
 ] as const;
 
+/** The A-B loop's two points, when both are set. */
+function loop(): { a: number; b: number } | null {
+  const { loopA, loopB } = get();
+  return loopA !== null && loopB !== null ? { a: loopA, b: loopB } : null;
+}
+
 /**
  * Records progress every few seconds of play and keeps the A-B loop. Time updates (`tick`, four
  * a second, which a hidden window still gets) carry the saves; animation frames run only while
@@ -395,15 +401,11 @@ function runFrameLoop(
       lastSave = at;
       get().saveProgress();
     }
-    const { loopA, loopB } = get();
-    if (loopA !== null && loopB !== null && el.currentTime >= loopB) engine.seek(loopA);
-  };
-  const looping = () => {
-    const { loopA, loopB } = get();
-    return loopA !== null && loopB !== null;
+    const ab = loop();
+    if (ab && el.currentTime >= ab.b) engine.seek(ab.a);
   };
   const start = () => {
-    if (stopped || frame !== null || !requestFrame || el.paused || !looping()) return;
+    if (stopped || frame !== null || !requestFrame || el.paused || !loop()) return;
     frame = requestFrame(onFrame);
   };
   const onFrame = (at: number) => {

@@ -10,16 +10,16 @@ import { useBarsDrawn } from './barsDrawn';
 export function usePlayerFrames(tick: (now: number) => void, every?: () => number): void {
   const latest = useRef({ tick, every });
   latest.current = { tick, every };
-  const paced = every !== undefined;
   const drawn = useBarsDrawn();
+  // No pace of its own (0) leaves the clock at the video's frame time.
   useEffect(
     () =>
       drawn
         ? playerFrames.subscribe(
             (now) => latest.current.tick(now),
-            paced ? () => latest.current.every?.() ?? 0 : undefined,
+            () => latest.current.every?.() ?? 0,
           )
         : undefined,
-    [drawn, paced],
+    [drawn],
   );
 }
