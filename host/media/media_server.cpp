@@ -22,6 +22,7 @@
 #include <unordered_map>
 
 #include "common/text.h"
+#include "common/trace.h"
 #include "media/byte_range.h"
 #include "media/http_head.h"
 #include "media/http_response.h"
@@ -46,6 +47,14 @@ struct Registry {
 };
 
 using platform::Descriptor;
+
+// Answers numbered in the order they leave, for the start-up trace only.
+std::atomic<int> traced_answers{0};
+
+void trace_answer(int number, const char* what) {
+  std::string name = "media answer " + std::to_string(number) + what;
+  trace::mark(name.c_str());
+}
 
 class SocketSource final : public ByteSource {
  public:
@@ -168,9 +177,17 @@ class Connection {
     }
 
     bool body = req.method == "GET" && length > 0;
+    // The start-up trace shows when each answer's head left and when its last byte was written,
+    // to place the engine's requests between the page's "source set" and "metadata".
+    const int traced = trace::on() ? ++traced_answers : 0;
+    if (traced) trace_answer(traced, "");
     // MSG_MORE lets the head leave in the body's first segment instead of a packet of its own.
     if (!send_all(sock_.get(), head.data(), head.size(), body ? MSG_MORE : 0)) return After::Close;
-    if (body && !send_body(file->fd.get(), start, length)) return After::Close;
+    if (body && !send_body(file->fd.get(), start, length)) {
+      if (traced) trace_answer(traced, " cut short");
+      return After::Close;
+    }
+    if (traced) trace_answer(traced, " sent");
     return req.keep_alive ? After::KeepOpen : After::Close;
   }
 
