@@ -63,6 +63,36 @@ test('the window reopens where it was left, and maximised when it was closed max
   await p.quit();
 });
 
+// An X window manager maximises in two steps: it moves the window to the screen's corner, then
+// sets the maximised state, which on a busy machine can come tens of milliseconds later. Asked
+// for 40 ms apart here, the two reach the host the same way; the placement kept under the
+// maximised flag must be the one from before.
+test('a maximise that first moves the window to the corner keeps the normal placement', async () => {
+  const home = makeHome();
+  const p = await launch({ home });
+  try {
+    await shown(p);
+    await p.invoke('shell:set_size', { width: 1000, height: 640 });
+    for (const x of [100, 140, 180]) {
+      await p.invoke('shell:unmaximize');
+      await p.waitWindow((w) => !w.maximized);
+      await p.invoke('shell:set_position', { x, y: 120 });
+      await savedPlacement(home, (s) => s.x === x && s.y === 120 && !s.maximized);
+      await p.run(
+        `window.__orvena.invoke('shell:set_position', { x: 0, y: 0 });
+         setTimeout(() => window.__orvena.invoke('shell:maximize'), 40);`,
+      );
+      await p.waitWindow((w) => w.maximized);
+      await savedPlacement(home, (s) => s.maximized);
+      await sleep(1000); // what the flusher writes last
+      const saved = fs.readFileSync(windowJson(home), 'utf8');
+      assert.equal(saved, `{"width":1000,"height":640,"x":${x},"y":120,"maximized":true}`);
+    }
+  } finally {
+    await p.quit();
+  }
+});
+
 test('start mode "maximized" opens the window maximised over the saved bounds', async () => {
   const home = makeHome();
   fs.mkdirSync(dataFolder(home), { recursive: true });

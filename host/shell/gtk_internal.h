@@ -26,8 +26,10 @@ struct ShellState {
   bool close_pending = false;
   // The window may close now: the next delete event goes through.
   bool close_confirmed = false;
-  bool shadow = false;        // the window draws its drop shadow (client-side decorated)
-  guint geometry_report = 0;  // pending idle report of a configured window, 0 for none
+  bool shadow = false;         // the window draws its drop shadow (client-side decorated)
+  guint geometry_report = 0;   // pending idle report of a configured window, 0 for none
+  guint placement_report = 0;  // pending report of a settled placement to the host, 0 for none
+  bool placement_resized = false, placement_moved = false;  // what that report will say
 };
 
 // The one instance, created by run() and alive until the process ends.

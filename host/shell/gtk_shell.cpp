@@ -282,6 +282,31 @@ gboolean on_delete(GtkWidget*, GdkEvent*, gpointer) {
   return TRUE;
 }
 
+// An X window manager maximises in two messages: it moves and resizes the window, then sets the
+// maximised state, and the loop can go idle in between. Told at once, the host would take the
+// move to the screen's corner for a normal placement and keep it under the maximised flag (the
+// window would return to the corner when un-maximised). So the host hears of a new placement
+// only once the window's geometry and state have been still for a moment; the window queries
+// then answer as they would in the middle of a maximise elsewhere.
+constexpr guint kPlacementSettleMs = 150;
+
+gboolean report_placement(gpointer) {
+  auto& s = gtk::state();
+  s.placement_report = 0;
+  bool resized = s.placement_resized, moved = s.placement_moved;
+  s.placement_resized = s.placement_moved = false;
+  if (resized) emit_window_event(WindowEvent::Resized);
+  if (moved) emit_window_event(WindowEvent::Moved);
+  return G_SOURCE_REMOVE;
+}
+
+// (Re)starts the wait; a later change of geometry or state starts it again.
+void settle_placement() {
+  auto& s = gtk::state();
+  if (s.placement_report) g_source_remove(s.placement_report);
+  s.placement_report = g_timeout_add(kPlacementSettleMs, report_placement, nullptr);
+}
+
 // The window's size and position as the window queries report them: with a drop shadow the
 // configured surface also holds the shadow's margins, which are no part of the window, and GTK
 // takes them off only once it has handled the configuration and any state change that came with
@@ -297,14 +322,11 @@ gboolean report_geometry(gpointer) {
   bool resized = w != last_w || h != last_h;
   bool moved = x != last_x || y != last_y;
   last_w = w, last_h = h, last_x = x, last_y = y;
-  if (resized) {
-    emit_window_event(WindowEvent::Resized);
-    emit(events::kWindowResized, {{"width", w}, {"height", h}});
-  }
-  if (moved) {
-    emit_window_event(WindowEvent::Moved);
-    emit(events::kWindowMoved, {{"x", x}, {"y", y}});
-  }
+  if (resized) emit(events::kWindowResized, {{"width", w}, {"height", h}});
+  if (moved) emit(events::kWindowMoved, {{"x", x}, {"y", y}});
+  s.placement_resized = s.placement_resized || resized;
+  s.placement_moved = s.placement_moved || moved;
+  if (resized || moved) settle_placement();
   return G_SOURCE_REMOVE;
 }
 
@@ -505,7 +527,9 @@ void connect_window_signals(GtkWindow* window) {
   g_signal_connect(window, "configure-event", G_CALLBACK(on_configure), nullptr);
   g_signal_connect(window, "window-state-event",
                    G_CALLBACK(+[](GtkWidget*, GdkEventWindowState* e, gpointer) -> gboolean {
-                     if (gtk::state().main) gtk::state().main->on_state_event(e);
+                     auto& st = gtk::state();
+                     if (st.main) st.main->on_state_event(e);
+                     if (st.placement_report) settle_placement();
                      return FALSE;
                    }),
                    nullptr);
