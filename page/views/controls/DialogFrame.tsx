@@ -1,5 +1,5 @@
-import { useEffect, useId, useLayoutEffect, useRef } from 'react';
-import type { KeyboardEvent as ReactKeyboardEvent, MouseEvent, ReactNode } from 'react';
+import { useEffect, useId, useLayoutEffect, useRef, useState } from 'react';
+import type { KeyboardEvent as ReactKeyboardEvent, MouseEvent, ReactNode, RefObject } from 'react';
 import { createPortal } from 'react-dom';
 import { cycleTab, focusIfThere, focusWithin, tabbables } from '../focus';
 import { cx } from './cx';
@@ -15,6 +15,23 @@ export interface DialogFrameProps {
 // Frames in mounting order; only the last one answers Escape, so a dialog
 // opened from a dialog closes first.
 const openFrames: symbol[] = [];
+
+/** Whether the element's content is taller than the element, followed as either changes size. */
+function useOverflows(ref: RefObject<HTMLElement>): boolean {
+  const [overflows, setOverflows] = useState(false);
+  useLayoutEffect(() => {
+    const el = ref.current;
+    if (!el) return;
+    const check = () => setOverflows(el.scrollHeight > el.clientHeight + 1);
+    check();
+    if (typeof ResizeObserver === 'undefined') return;
+    const watch = new ResizeObserver(check);
+    watch.observe(el);
+    for (const child of el.children) watch.observe(child);
+    return () => watch.disconnect();
+  }, [ref]);
+  return overflows;
+}
 
 export function DialogFrame({ title, children, actions, onClose, wide = false }: DialogFrameProps) {
   const titleId = useId();
@@ -51,6 +68,11 @@ export function DialogFrame({ title, children, actions, onClose, wide = false }:
       if (focusWithin(el) || document.activeElement === document.body) focusIfThere(opener);
     };
   }, []);
+
+  // A body of text taller than the window could only be scrolled with the mouse: while it
+  // overflows it is a tab stop of its own, so the arrow and page keys scroll it.
+  const body = useRef<HTMLDivElement>(null);
+  const bodyScrolls = useOverflows(body);
 
   // Tab and Shift+Tab go round the dialog's controls and never leave it.
   const onKeyDown = (e: ReactKeyboardEvent<HTMLDivElement>) => {
@@ -90,7 +112,17 @@ export function DialogFrame({ title, children, actions, onClose, wide = false }:
         <h2 id={titleId} className="mb-4 shrink-0 text-headline-sm">
           {title}
         </h2>
-        <div className="min-h-0 flex-1 overflow-y-auto">{children}</div>
+        <div
+          ref={body}
+          data-testid="dialog-body"
+          tabIndex={bodyScrolls ? 0 : undefined}
+          className={cx(
+            'min-h-0 flex-1 overflow-y-auto',
+            bodyScrolls && 'focus-ring rounded-m3-xs outline-none focus-visible:-outline-offset-2',
+          )}
+        >
+          {children}
+        </div>
         {actions && <div className="mt-6 flex shrink-0 justify-end gap-2">{actions}</div>}
       </div>
     </div>,

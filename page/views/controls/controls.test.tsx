@@ -115,6 +115,41 @@ describe('DialogFrame', () => {
     expect(screen.queryByRole('dialog')).toBeNull();
   });
 
+  it('makes its body a tab stop only while the body overflows', () => {
+    let tall = true;
+    vi.spyOn(HTMLElement.prototype, 'scrollHeight', 'get').mockImplementation(() =>
+      tall ? 900 : 200,
+    );
+    vi.spyOn(HTMLElement.prototype, 'clientHeight', 'get').mockImplementation(() => 300);
+    const watchers: (() => void)[] = [];
+    vi.stubGlobal(
+      'ResizeObserver',
+      class {
+        constructor(cb: () => void) {
+          watchers.push(cb);
+        }
+        observe() {}
+        disconnect() {}
+      },
+    );
+    try {
+      render(
+        <DialogFrame title="Keys" onClose={() => {}}>
+          <p>A long text</p>
+        </DialogFrame>,
+      );
+      const body = screen.getByTestId('dialog-body');
+      expect(body.tabIndex).toBe(0);
+      // The window grows until everything fits.
+      tall = false;
+      act(() => watchers.forEach((w) => w()));
+      expect(body.hasAttribute('tabindex')).toBe(false);
+    } finally {
+      vi.unstubAllGlobals();
+      vi.restoreAllMocks();
+    }
+  });
+
   it('leaves an Escape that something above it already handled', () => {
     const onClose = vi.fn();
     render(<DialogFrame title="T" onClose={onClose} />);

@@ -16,11 +16,7 @@ export function ShortcutsDialog() {
         </Button>
       }
     >
-      {/* A tab stop, so that the list scrolls by keyboard when the window is too short for it. */}
-      <dl
-        tabIndex={0}
-        className="focus-ring grid grid-cols-[170px_minmax(0,1fr)] items-center gap-x-4 gap-y-2 rounded-m3-xs outline-none focus-visible:-outline-offset-2"
-      >
+      <dl className="grid grid-cols-[170px_minmax(0,1fr)] items-center gap-x-4 gap-y-2">
         {SHORTCUT_HELP.map((row) => (
           <div key={row.keys} className="contents">
             <dt>

@@ -287,8 +287,8 @@ describe('focus in dialogs', () => {
   it.each([
     ['sleep', { type: 'sleep' } as Dialog, /^15 min$/, /^Close$/],
     ['confirm', confirm, /^Cancel$/, /^OK$/],
-    // The list itself is a stop, so it scrolls by keys.
-    ['shortcuts', { type: 'shortcuts' } as Dialog, /^Space \/ K/, /^Close$/],
+    // The list fits here, so it is no stop of its own (the frame makes it one when it scrolls).
+    ['shortcuts', { type: 'shortcuts' } as Dialog, /^Close$/, /^Close$/],
     ['subtitles without tracks', { type: 'subs' } as Dialog, /^Load subtitle file…$/, /^Done$/],
   ])('%s dialog', (_, dialog, first, last) => {
     render(
