@@ -139,27 +139,39 @@ test('a folder of episodes plays in natural order and advances at the end', asyn
   }
 });
 
-test('S writes the current frame as a PNG named after the video into Pictures/Orvena', async () => {
-  const program = await launch({ args: [long] });
-  try {
-    await waitPlayingPast(program, 1);
-    await program.driver.actions().sendKeys('s').perform();
-    const folder = path.join(program.home, 'Pictures', 'Orvena');
-    const deadline = Date.now() + 15000;
-    let shots = [];
-    while (Date.now() < deadline && shots.length === 0) {
-      // A hidden name is the durable write's temporary file, not yet the screenshot.
-      shots = fs.existsSync(folder) ? fs.readdirSync(folder).filter((n) => !n.startsWith('.')) : [];
-      if (shots.length === 0) await sleep(200);
+// 70 CJK characters: 210 bytes, a name whose screenshot name stays under the 255-byte limit
+// while a temporary name made by adding to it would not.
+const CJK_STEM = '映'.repeat(70);
+
+for (const [what, stem] of [
+  ['', 'clip.final'],
+  [' (a name of 210 bytes)', CJK_STEM],
+]) {
+  test(`S writes the current frame as a PNG named after the video into Pictures/Orvena${what}`, async () => {
+    const file = stem === 'clip.final' ? long : makeVideo(path.join(media, `${stem}.mp4`), 10);
+    const program = await launch({ args: [file] });
+    try {
+      await waitPlayingPast(program, 1);
+      await program.driver.actions().sendKeys('s').perform();
+      const folder = path.join(program.home, 'Pictures', 'Orvena');
+      const deadline = Date.now() + 15000;
+      let shots = [];
+      while (Date.now() < deadline && shots.length === 0) {
+        // A hidden name is the durable write's temporary file, not yet the screenshot.
+        shots = fs.existsSync(folder) ? fs.readdirSync(folder).filter((n) => !n.startsWith('.')) : [];
+        if (shots.length === 0) await sleep(200);
+      }
+      assert.equal(shots.length, 1, 'one screenshot written');
+      const escaped = stem.replace(/[.]/g, '\\.');
+      assert.match(shots[0], new RegExp(`^${escaped}_0-\\d\\d_\\d{4}-\\d\\d-\\d\\d-\\d\\d-\\d\\d-\\d\\d\\.png$`));
+      const png = fs.readFileSync(path.join(folder, shots[0]));
+      assert.deepEqual([...png.subarray(0, 8)], [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
+      // Width and height from the IHDR chunk: the video's own size.
+      assert.deepEqual([png.readUInt32BE(16), png.readUInt32BE(20)], [320, 240]);
+      await program.waitFor(`return document.body.innerText.includes('Show in folder');`);
+      assert.deepEqual(fs.readdirSync(folder).filter((n) => n.startsWith('.')), [], 'no temporary file left');
+    } finally {
+      await program.quit();
     }
-    assert.equal(shots.length, 1, 'one screenshot written');
-    assert.match(shots[0], /^clip\.final_0-\d\d_\d{4}-\d\d-\d\d-\d\d-\d\d-\d\d\.png$/);
-    const png = fs.readFileSync(path.join(folder, shots[0]));
-    assert.deepEqual([...png.subarray(0, 8)], [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
-    // Width and height from the IHDR chunk: the video's own size.
-    assert.deepEqual([png.readUInt32BE(16), png.readUInt32BE(20)], [320, 240]);
-    await program.waitFor(`return document.body.innerText.includes('Show in folder');`);
-  } finally {
-    await program.quit();
-  }
-});
+  });
+}

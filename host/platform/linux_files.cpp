@@ -18,6 +18,9 @@ namespace {
 
 Error os_error(int err) { return make_error(std::strerror(err)); }
 
+// Hidden temporary files of replace_file_contents: this prefix, 16 hex digits, ".tmp".
+constexpr std::string_view kTempPrefix = ".orvena-";
+
 bool has_nul(std::string_view s) { return s.find('\0') != std::string_view::npos; }
 
 FileKind kind_of(mode_t mode) {
@@ -33,6 +36,7 @@ FileInfo info_of(const struct stat& st) {
   i.size = static_cast<uint64_t>(st.st_size);
   // Anything before 1970 counts as 0.
   i.modified = st.st_mtim.tv_sec < 0 ? 0 : static_cast<int64_t>(st.st_mtim.tv_sec);
+  i.modified_ns = static_cast<uint32_t>(st.st_mtim.tv_nsec);
   i.device = static_cast<uint64_t>(st.st_dev);
   i.inode = static_cast<uint64_t>(st.st_ino);
   return i;
@@ -112,7 +116,7 @@ Result<OpenFile> open_regular_file(const std::string& path) {
   }
   int flags = ::fcntl(fd.get(), F_GETFL);
   if (flags >= 0) ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
-  return OpenFile{std::move(fd), static_cast<uint64_t>(st.st_size)};
+  return OpenFile{std::move(fd), static_cast<uint64_t>(st.st_size), info_of(st)};
 }
 
 Result<std::string> read_file(const std::string& path) {
@@ -136,14 +140,50 @@ Result<std::string> read_file(const std::string& path) {
   return data;
 }
 
+namespace {
+
+// Where a write to `path` lands: the file itself, or the end of the chain of links it names, so
+// that replacing a linked document updates its target and keeps the link. A dangling link
+// names the file to create. Relative link texts count from the link's own folder.
+Result<std::string> final_target(const std::string& path) {
+  std::string at = path;
+  for (int hops = 0;; ++hops) {
+    struct stat st {};
+    if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
+    if (hops == 40) return os_error(ELOOP);
+    std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
+    ssize_t n = ::readlink(at.c_str(), target.data(), target.size());
+    if (n < 0) return os_error(errno);
+    if (static_cast<size_t>(n) == target.size()) return os_error(ENAMETOOLONG);  // grew meanwhile
+    target.resize(static_cast<size_t>(n));
+    if (target.empty()) return os_error(ENOENT);
+    if (target.front() != '/') {
+      std::string dir, name;
+      split(at, dir, name);
+      target = (dir == "/" ? "" : dir) + "/" + target;
+    }
+    at = std::move(target);
+  }
+}
+
+}  // namespace
+
 Result<void> replace_file_contents(const std::string& path, std::string_view bytes) {
   if (has_nul(path)) return os_error(EINVAL);
+  auto target = final_target(path);
+  if (!target) return target.error();
   std::string dir, name;
-  if (!split(path, dir, name)) return os_error(EISDIR);
+  if (!split(*target, dir, name)) return os_error(EISDIR);
+  // A replaced file keeps its permissions; a new one gets the usual 0666 less the umask.
+  struct stat old {};
+  const bool replacing = ::stat(target->c_str(), &old) == 0 && S_ISREG(old.st_mode);
+
+  // The temporary name has a fixed length whatever the target's, so a name near the system's
+  // 255-byte limit can still be replaced.
   std::string tmp;
   Descriptor fd;
   for (int attempt = 0; attempt < 16 && !fd; ++attempt) {
-    tmp = (dir == "/" ? "" : dir) + "/." + name + "." + random_suffix() + ".tmp";
+    tmp = (dir == "/" ? "" : dir) + "/" + std::string(kTempPrefix) + random_suffix() + ".tmp";
     fd.reset(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (!fd && errno != EEXIST) return os_error(errno);
   }
@@ -152,10 +192,11 @@ Result<void> replace_file_contents(const std::string& path, std::string_view byt
   // Data first, then the name: a rename that reaches the disk before the data can leave an
   // empty file after a power cut.
   Result<void> done = write_all(fd.get(), bytes);
+  if (done && replacing && ::fchmod(fd.get(), old.st_mode & 07777) != 0) done = os_error(errno);
   if (done && ::fsync(fd.get()) != 0) done = os_error(errno);
   // Delayed write errors (NFS, quota) surface at close.
   if (::close(fd.release()) != 0 && done) done = os_error(errno);
-  if (done && ::rename(tmp.c_str(), path.c_str()) != 0) done = os_error(errno);
+  if (done && ::rename(tmp.c_str(), target->c_str()) != 0) done = os_error(errno);
   if (!done) {
     // The temporary file is ours alone; `path` was never touched.
     ::unlink(tmp.c_str());

@@ -100,7 +100,8 @@ enum class FileKind { Regular, Folder, Link, Other, Unknown };
 struct FileInfo {
   FileKind kind = FileKind::Unknown;
   uint64_t size = 0;
-  int64_t modified = 0;  // whole seconds since 1970, rounded down
+  int64_t modified = 0;      // whole seconds since 1970, rounded down
+  uint32_t modified_ns = 0;  // and the nanoseconds within that second
   uint64_t device = 0;
   uint64_t inode = 0;
 };
@@ -114,19 +115,22 @@ Result<std::optional<FileInfo>> file_info(const std::string& path, Links links =
 // The whole content of a regular file. Devices, pipes and folders are refused, never waited on.
 Result<std::string> read_file(const std::string& path);
 
-// A regular file opened for reading, and its size when opened.
+// A regular file opened for reading, and its size and metadata when opened.
 struct OpenFile {
   Descriptor fd;
   uint64_t size = 0;
+  FileInfo info;
 };
 // Opening cannot block on a pipe or device put in the file's place; those are refused.
 Result<OpenFile> open_regular_file(const std::string& path);
 
 // Puts a file holding `bytes` at `path`, replacing any file of that name, so that readers and a
 // power cut see either the old content or the new, never a part: the bytes go to a uniquely
-// named hidden file in the same folder, reach the disk, are renamed over `path`, and the folder
-// entry reaches the disk. On failure `path` is untouched and the temporary file removed.
-// Concurrent calls for the same path each replace it whole; the last one wins.
+// named hidden file of fixed length in the same folder, reach the disk, are renamed over `path`,
+// and the folder entry reaches the disk. On failure `path` is untouched and the temporary file
+// removed. When `path` is a symbolic link (or a chain of them), the file at its end is replaced
+// and the link stays. A replaced file keeps its permission bits. Concurrent calls for the same
+// path each replace it whole; the last one wins.
 Result<void> replace_file_contents(const std::string& path, std::string_view bytes);
 
 // mkdir -p. New folders get `mode` (before the umask); existing ones are left as they are.

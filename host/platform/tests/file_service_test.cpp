@@ -85,6 +85,47 @@ TEST(FileServiceTest, ConcurrentReplacementsEachLandWhole) {
   EXPECT_EQ(sorted_names(tmp.path()), std::vector<std::string>{"doc"});
 }
 
+// Names near the 255-byte limit, linked documents and permissions: the replacement lands where
+// a plain write would, and nothing but the content changes.
+TEST(FileServiceTest, ReplacementKeepsNameLinkAndMode) {
+  test::TempDir tmp;
+  // 85 three-byte characters: 255 bytes, the longest name a folder entry can hold.
+  std::string longest;
+  for (int i = 0; i < 85; ++i) longest += "\xE6\x98\xA0";
+  ASSERT_TRUE(replace_file_contents(tmp / longest, "a").ok());
+  ASSERT_TRUE(replace_file_contents(tmp / longest, "b").ok());
+  EXPECT_EQ(test::read_file(tmp / longest), "b");
+
+  // A link (relative, then through a second link) is kept and its final target replaced.
+  test::make_dirs(tmp / "real");
+  test::write_file(tmp / "real/state.json", "old");
+  ASSERT_EQ(::symlink("real/state.json", (tmp / "hop").c_str()), 0);
+  ASSERT_EQ(::symlink("hop", (tmp / "state.json").c_str()), 0);
+  ASSERT_TRUE(replace_file_contents(tmp / "state.json", "new").ok());
+  auto link = file_info(tmp / "state.json", Links::DoNotFollow);
+  ASSERT_TRUE(link.ok() && *link);
+  EXPECT_EQ((*link)->kind, FileKind::Link);
+  EXPECT_EQ(test::read_file(tmp / "real/state.json"), "new");
+  // A dangling link names the file to create; a loop of links is an error and changes nothing.
+  ASSERT_EQ(::symlink("real/created", (tmp / "dangling").c_str()), 0);
+  ASSERT_TRUE(replace_file_contents(tmp / "dangling", "made").ok());
+  EXPECT_EQ(test::read_file(tmp / "real/created"), "made");
+  ASSERT_EQ(::symlink("loop", (tmp / "loop").c_str()), 0);
+  EXPECT_FALSE(replace_file_contents(tmp / "loop", "x").ok());
+
+  // The permission bits survive the replacement, whatever the umask.
+  for (mode_t mode : {0600, 0640, 0755}) {
+    ::chmod((tmp / "real/state.json").c_str(), mode);
+    ASSERT_TRUE(replace_file_contents(tmp / "state.json", "again").ok());
+    struct stat st {};
+    ASSERT_EQ(::stat((tmp / "real/state.json").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode);
+  }
+  EXPECT_EQ(sorted_names(tmp.path()),
+            (std::vector<std::string>{"dangling", "hop", "loop", "real", "state.json", longest}));
+  EXPECT_EQ(sorted_names(tmp / "real"), (std::vector<std::string>{"created", "state.json"}));
+}
+
 TEST(FileServiceTest, ReadFileRefusesWhatIsNotAFile) {
   test::TempDir tmp;
   test::write_file(tmp / "f", "content");
