@@ -1,4 +1,4 @@
-// The loopback media server: one accept thread, one detached thread per connection, the
+// The loopback media server: one accept thread, one detached thread per admitted connection, the
 // request parser of http_head.h, the range rules of byte_range.h and the fixed heads of
 // http_response.h.
 #include "media/media_server.h"
@@ -12,10 +12,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <shared_mutex>
@@ -40,10 +43,87 @@ constexpr size_t kCopyChunk = 262144;        // 256 KiB per read and per send
 // syscalls on long ranges, and the bound keeps a shrinking file noticed within 2 MiB.
 constexpr size_t kSendfileChunk = 2097152;
 
-// Media id to the path as registered. Only grows during a run.
+// A registered file as it was when registered: a file replaced or rewritten on disk since then
+// (a download finishing, a re-encode written over it) is another file, and its bytes must not
+// be spliced into a stream the engine has begun.
+struct Registered {
+  std::string path;
+  platform::FileInfo identity;
+};
+
+bool same_file(const platform::FileInfo& a, const platform::FileInfo& b) {
+  return a.device == b.device && a.inode == b.inode && a.size == b.size &&
+         a.modified == b.modified && a.modified_ns == b.modified_ns;
+}
+
+// Media id to the file as registered. Only grows during a run.
 struct Registry {
   std::shared_mutex mutex;
-  std::unordered_map<std::string, std::string> paths;
+  std::unordered_map<std::string, Registered> files;
+};
+
+// A connection's place among those open at once.
+struct Place {
+  int sock = -1;
+  // Whether it takes a place: from admission until it leaves or is pushed out (it then no longer
+  // counts while it winds down).
+  bool counted = false;
+};
+
+// The connections open at once. Those that have not yet shown the token ("unproven") are
+// listed oldest first so that a flood of them pushes out its own oldest, never a proven one.
+// A connection leaves, under the lock, before its socket is closed, so a shutdown through the
+// list never reaches a descriptor number that has been reused.
+class Admission {
+ public:
+  explicit Admission(const ServerOptions& o)
+      : max_connections_(o.max_connections), max_unproven_(o.max_unproven) {}
+
+  // Accept thread. False when the connection must be refused.
+  bool admit(Place& place) {
+    std::lock_guard lock(mutex_);
+    while (!unproven_.empty() &&
+           (open_ >= max_connections_ || static_cast<int>(unproven_.size()) >= max_unproven_)) {
+      push_out_oldest();
+    }
+    if (open_ >= max_connections_) return false;
+    ++open_;
+    place.counted = true;
+    unproven_.push_back(&place);
+    return true;
+  }
+  // Connection thread, once a request carried the token.
+  void proven(Place& place) {
+    std::lock_guard lock(mutex_);
+    forget(place);
+  }
+  // Connection thread, just before it closes its socket.
+  void leave(Place& place) {
+    std::lock_guard lock(mutex_);
+    forget(place);
+    if (place.counted) --open_;
+    place.counted = false;
+  }
+
+ private:
+  void forget(Place& place) {
+    auto it = std::find(unproven_.begin(), unproven_.end(), &place);
+    if (it != unproven_.end()) unproven_.erase(it);
+  }
+  // Wakes the oldest unproven connection's thread, which then ends.
+  void push_out_oldest() {
+    Place* oldest = unproven_.front();
+    unproven_.pop_front();
+    ::shutdown(oldest->sock, SHUT_RDWR);
+    oldest->counted = false;
+    --open_;
+  }
+
+  std::mutex mutex_;
+  const int max_connections_;
+  const int max_unproven_;
+  int open_ = 0;
+  std::deque<Place*> unproven_;
 };
 
 using platform::Descriptor;
@@ -58,17 +138,35 @@ void trace_answer(int number, const char* what) {
 
 class SocketSource final : public ByteSource {
  public:
-  explicit SocketSource(int fd) : fd_(fd) {}
+  SocketSource(int fd, int receive_timeout_ms) : fd_(fd), receive_timeout_ms_(receive_timeout_ms) {}
   long read(char* buf, size_t cap) override {
     for (;;) {
+      if (deadline_ && !wait_readable()) return -1;
       ssize_t n = ::recv(fd_, buf, cap, 0);
       if (n < 0 && errno == EINTR) continue;
       return n;
     }
   }
+  // Reads after `when` fail, however the bytes trickle in; nullopt: only the receive time-out.
+  void set_deadline(std::optional<std::chrono::steady_clock::time_point> when) { deadline_ = when; }
 
  private:
+  // Until the deadline, and no longer than the receive time-out a silent client gets anyway.
+  bool wait_readable() {
+    for (;;) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          *deadline_ - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return false;
+      pollfd p{fd_, POLLIN, 0};
+      int r = ::poll(&p, 1, static_cast<int>(std::min<long>(left.count(), receive_timeout_ms_)));
+      if (r < 0 && errno == EINTR) continue;
+      return r > 0;
+    }
+  }
+
   int fd_;
+  int receive_timeout_ms_;
+  std::optional<std::chrono::steady_clock::time_point> deadline_;
 };
 
 bool send_all(int fd, const char* p, size_t n, int flags = 0) {
@@ -98,17 +196,28 @@ enum class After { KeepOpen, Close };
 // One client connection, owned by its "media-conn" thread.
 class Connection {
  public:
-  Connection(int sock, std::string token, std::shared_ptr<Registry> registry, ServerOptions options)
+  Connection(int sock, std::string token, std::shared_ptr<Registry> registry,
+             std::shared_ptr<Admission> admission, ServerOptions options)
       : sock_(sock),
         token_(std::move(token)),
         registry_(std::move(registry)),
+        admission_(std::move(admission)),
         options_(options),
-        source_(sock),
+        source_(sock, options.receive_timeout_ms),
         reader_(source_),
-        use_sendfile_(options.use_sendfile) {}
+        use_sendfile_(options.use_sendfile) {
+    place_.sock = sock;
+  }
+
+  ~Connection() { admission_->leave(place_); }
+
+  // Accept thread, before the connection's thread starts.
+  bool admitted() { return admission_->admit(place_); }
 
   void run() {
     if (!configure_socket()) return;
+    source_.set_deadline(std::chrono::steady_clock::now() +
+                         std::chrono::milliseconds(options_.unproven_head_ms));
     while (auto req = read_request_head(reader_)) {
       if (serve(*req) == After::Close) return;
     }
@@ -146,20 +255,28 @@ class Connection {
       id = id.substr(0, id.find('/'));
     }
     if (token != token_) return answer_empty(403, false);
+    if (!proven_) {
+      proven_ = true;
+      source_.set_deadline(std::nullopt);
+      admission_->proven(place_);
+    }
 
-    std::optional<std::string> path;
+    std::optional<Registered> registered;
     {
       // Held for the copy only, never across file or socket I/O.
       std::shared_lock lock(registry_->mutex);
-      auto it = registry_->paths.find(std::string(id));
-      if (it != registry_->paths.end()) path = it->second;
+      auto it = registry_->files.find(std::string(id));
+      if (it != registry_->files.end()) registered = it->second;
     }
-    if (!path) return answer_empty(404, req.keep_alive);
+    if (!registered) return answer_empty(404, req.keep_alive);
+    const std::string* path = &registered->path;
 
-    // Only regular files are served, so a folder, pipe or device put in the file's place
-    // since it was registered is "not found".
+    // Only the file that was registered is served: a folder, pipe or device put in its place,
+    // or another file under its name, is "not found" until the page registers it again.
     auto file = platform::open_regular_file(*path);
-    if (!file) return answer_empty(404, req.keep_alive);
+    if (!file || !same_file(file->info, registered->identity)) {
+      return answer_empty(404, req.keep_alive);
+    }
     const uint64_t size = file->size;
 
     std::string_view type =
@@ -229,7 +346,10 @@ class Connection {
   Descriptor sock_;
   const std::string token_;
   const std::shared_ptr<Registry> registry_;
+  const std::shared_ptr<Admission> admission_;
   const ServerOptions options_;
+  Place place_;
+  bool proven_ = false;
   SocketSource source_;
   LineReader reader_;
   std::unique_ptr<char[]> copy_buffer_;
@@ -250,6 +370,7 @@ class Server final : public MediaServer {
         port_(port),
         token_(std::move(token)),
         registry_(std::make_shared<Registry>()),
+        admission_(std::make_shared<Admission>(options)),
         options_(options) {}
 
   // Stops accepting (connections already open run to their end). The program keeps its
@@ -273,7 +394,7 @@ class Server final : public MediaServer {
     std::string id = text::fnv1a_text_id(text::path_key(path));
     {
       std::unique_lock lock(registry_->mutex);
-      registry_->paths[id] = path;
+      registry_->files[id] = Registered{path, **info};
     }
     return "http://127.0.0.1:" + std::to_string(port_) + "/" + token_ + "/" + id;
   }
@@ -313,7 +434,11 @@ class Server final : public MediaServer {
         }
         continue;
       }
-      auto* conn = new Connection(sock, token_, registry_, options_);
+      auto* conn = new Connection(sock, token_, registry_, admission_, options_);
+      if (!conn->admitted()) {
+        delete conn;  // closes the socket
+        continue;
+      }
       pthread_t thread;
       if (::pthread_create(&thread, &attr, &connection_main, conn) != 0) delete conn;
     }
@@ -324,6 +449,7 @@ class Server final : public MediaServer {
   const int port_;
   const std::string token_;
   const std::shared_ptr<Registry> registry_;
+  const std::shared_ptr<Admission> admission_;
   const ServerOptions options_;
   std::atomic<bool> stopping_{false};
   pthread_t accept_thread_{};

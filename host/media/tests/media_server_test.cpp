@@ -11,8 +11,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "media/server_options.h"
@@ -502,6 +505,75 @@ TEST(MediaServerTimeout, SilentClientIsDisconnected) {
   }
 }
 
+// Stray local connections, which cannot know the token, must not hold the server's threads
+// and descriptors: each must send a whole head soon, and a flood of them pushes out its own
+// oldest, never a client that has shown the token.
+TEST(MediaServerAdmission, StrayConnectionsCannotCrowdOutThePage) {
+  std::string dir = (fs::temp_directory_path() / "orvena-admission-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(dir.data()), nullptr);
+  write_file(fs::path(dir) / "clip.mp4", "0123456789");
+
+  // A head trickled a byte at a time still ends at the deadline, not at the receive time-out.
+  {
+    ServerOptions options;
+    options.unproven_head_ms = 400;
+    auto server = start_media_server(options);
+    ASSERT_TRUE(server);
+    RawClient slow(server->port(), 5000);
+    auto t0 = std::chrono::steady_clock::now();
+    for (char ch : std::string("GET /x HTTP/1.1\r\nHost: a\r\nX-Slow: ")) {
+      if (!slow.send(std::string(1, ch))) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    auto rest = slow.read_until_close();
+    ASSERT_TRUE(rest) << "a trickling client is closed";
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(4000));
+  }
+
+  ServerOptions options;
+  options.max_unproven = 4;
+  options.max_connections = 8;
+  auto server = start_media_server(options);
+  ASSERT_TRUE(server);
+  auto url = server->register_media((fs::path(dir) / "clip.mp4").string());
+  ASSERT_TRUE(url);
+  const std::string target = target_of(*url);
+  auto proven_client = [&] {
+    auto c = std::make_unique<RawClient>(server->port());
+    EXPECT_TRUE(c->send(request("GET", target)));
+    auto r = c->read_response();
+    EXPECT_TRUE(r && r->body == "0123456789");
+    return c;
+  };
+
+  // Proven clients keep their connections while a flood of silent ones comes and goes.
+  std::vector<std::unique_ptr<RawClient>> page;
+  for (int i = 0; i < 3; ++i) page.push_back(proven_client());
+  std::vector<std::unique_ptr<RawClient>> flood;
+  for (int i = 0; i < 40; ++i) flood.push_back(std::make_unique<RawClient>(server->port(), 300));
+  int open_strays = 0;
+  for (auto& f : flood) {
+    if (!f->closed_silently()) ++open_strays;
+  }
+  EXPECT_EQ(open_strays, options.max_unproven) << "the newest strays stay, the rest are pushed out";
+  for (auto& c : page) {
+    ASSERT_TRUE(c->send(request("GET", target, "Range: bytes=2-3\r\n")));
+    auto r = c->read_response();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->body, "23");
+  }
+  // New connections of the page push the remaining strays out and are served.
+  for (int i = 0; i < options.max_connections - 3; ++i) page.push_back(proven_client());
+  // Once proven connections fill every place, a further one is refused at once.
+  RawClient refused(server->port(), 2000);
+  EXPECT_TRUE(refused.closed_silently());
+  // A place that frees up is taken again.
+  page.pop_back();
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  page.push_back(proven_client());
+  fs::remove_all(dir);
+}
+
 // A GET of a 64 MiB file that is cut to 1 MiB while the server waits on a full socket.
 void expect_shrinking_file_ends_the_connection(MediaServer& server, const fs::path& dir) {
   fs::path p = dir / "shrinking.mp4";
@@ -585,11 +657,50 @@ TEST_F(MediaServerTest, VanishedOrReplacedFileIsNotFound) {
   EXPECT_EQ(r->head, kNotFound);
   fs::remove(p);
 
+  // Another file under the name is not the one registered; registering it again serves it.
   write_file(p, "back again");
   ASSERT_TRUE(c.send(request("GET", target)));
   r = c.read_response();
   ASSERT_TRUE(r);
+  EXPECT_EQ(r->head, kNotFound);
+  EXPECT_EQ(register_file(p), target);
+  ASSERT_TRUE(c.send(request("GET", target)));
+  r = c.read_response();
+  ASSERT_TRUE(r);
   EXPECT_EQ(r->body, "back again");
+}
+
+// A file rewritten while it plays (a download finishing, a re-encode written over it, a file
+// renamed over it) must not lend its bytes to ranges of a stream begun on the old one.
+TEST_F(MediaServerTest, FileChangedAfterRegistrationIsNotFound) {
+  fs::path p = *dir_ / "changing.mp4";
+  fs::path other = *dir_ / "other.mp4";
+  const std::pair<const char*, std::function<void()>> changes[] = {
+      {"grown", [&] { write_file(p, "first content, then more"); }},
+      {"rewritten in place, same size",
+       [&] {
+         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+         write_file(p, "FIRST CONTENT");
+       }},
+      {"renamed over", [&] {
+         write_file(other, "first content");
+         fs::rename(other, p);
+       }}};
+  for (const auto& [what, change] : changes) {
+    write_file(p, "first content");
+    std::string target = register_file(p);
+    RawClient c = connect();
+    ASSERT_TRUE(c.send(request("GET", target, "Range: bytes=0-4\r\n")));
+    auto r = c.read_response();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->body, "first") << what;
+    change();
+    ASSERT_TRUE(c.send(request("GET", target, "Range: bytes=5-\r\n")));
+    r = c.read_response();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->head, kNotFound) << what;
+  }
+  fs::remove(p);
 }
 
 TEST_F(MediaServerTest, ContentTypeByExtension) {
