@@ -55,7 +55,13 @@ shell::Handlers make_handlers(Host& host) {
             reply.reject(r.error().message);
           }
         },
-        [](std::function<void()> task) { shell::run_task(std::move(task)); });
+        [](commands::RunsOn on, std::function<void()> task) {
+          if (on == commands::RunsOn::WorkerQueue) {
+            shell::run_in_order(std::move(task));
+          } else {
+            shell::run_task(std::move(task));
+          }
+        });
   };
   h.second_launch = [](const std::vector<std::string>& args, const std::string& cwd) {
     launch::on_second_launch(args, cwd, show_main_window,

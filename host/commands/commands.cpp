@@ -56,31 +56,31 @@ const std::array<Command, 18> kCommands{{
        if (!r) return r.error();
        return array_of(*r);
      }},
-    {"list_siblings", kPath, RunsOn::EventLoop, "VideoFile[]",
+    {"list_siblings", kPath, RunsOn::WorkerPool, "VideoFile[]",
      [](const Json& a, HostState&) -> R { return array_of(files::list_siblings(str(a, "path"))); }},
-    {"find_subtitles", kPath, RunsOn::EventLoop, "SubtitleFile[]",
+    {"find_subtitles", kPath, RunsOn::WorkerPool, "SubtitleFile[]",
      [](const Json& a, HostState&) -> R {
        return array_of(files::find_subtitles(str(a, "path")));
      }},
-    {"read_subtitle", kPathFallback, RunsOn::EventLoop, "string",
+    {"read_subtitle", kPathFallback, RunsOn::WorkerPool, "string",
      [](const Json& a, HostState&) -> R {
        auto r = files::read_subtitle(str(a, "path"), str(a, "fallback"));
        if (!r) return r.error();
        return OrderedJson(std::move(*r));
      }},
-    {"load_state", kNoArgs, RunsOn::EventLoop, "string | null",
+    {"load_state", kNoArgs, RunsOn::WorkerQueue, "string | null",
      [](const Json&, HostState&) -> R {
        auto r = files::load_state();
        if (!r) return r.error();
        return string_or_null(*r);
      }},
-    {"save_state", kData, RunsOn::EventLoop, "null",
+    {"save_state", kData, RunsOn::WorkerQueue, "null",
      [](const Json& a, HostState&) -> R {
        auto r = files::save_state(str(a, "data"));
        if (!r) return r.error();
        return OrderedJson(nullptr);
      }},
-    {"find_removed", kPaths, RunsOn::EventLoop, "string[]",
+    {"find_removed", kPaths, RunsOn::WorkerPool, "string[]",
      [](const Json& a, HostState&) -> R {
        return OrderedJson(files::find_removed(strs(a, "paths")));
      }},
@@ -106,13 +106,13 @@ const std::array<Command, 18> kCommands{{
          finish(OrderedJson(nullptr));
        });
      }},
-    {"open_with_default", kPath, RunsOn::EventLoop, "null",
+    {"open_with_default", kPath, RunsOn::WorkerPool, "null",
      [](const Json& a, HostState&) -> R {
        auto r = files::open_with_default(str(a, "path"));
        if (!r) return r.error();
        return OrderedJson(nullptr);
      }},
-    {"is_dir", kPath, RunsOn::EventLoop, "boolean",
+    {"is_dir", kPath, RunsOn::WorkerPool, "boolean",
      [](const Json& a, HostState&) -> R { return OrderedJson(is_dir(str(a, "path"))); }},
     {"set_window_tracking", kEnabled, RunsOn::EventLoop, "null",
      [](const Json& a, HostState& s) -> R {
@@ -130,9 +130,9 @@ const std::array<Command, 18> kCommands{{
        if (s.ready && !s.ready->exchange(true) && s.show_main_window) s.show_main_window();
        return OrderedJson(nullptr);
      }},
-    {"get_launch_args", kNoArgs, RunsOn::EventLoop, "string[]",
+    {"get_launch_args", kNoArgs, RunsOn::WorkerPool, "string[]",
      [](const Json&, HostState&) -> R { return OrderedJson(launch::get_launch_args()); }},
-    {"register_media", kPath, RunsOn::EventLoop, "string | null",
+    {"register_media", kPath, RunsOn::WorkerPool, "string | null",
      [](const Json& a, HostState& s) -> R {
        if (!s.media) return OrderedJson(nullptr);
        return string_or_null(s.media->register_media(str(a, "path")));
@@ -186,8 +186,8 @@ bool handle(HostState& state, const std::string& name, const Json& args, Answer 
   }
   if (cmd->start) {
     start_command(*cmd, args, state, answer);
-  } else if (cmd->runs_on == RunsOn::WorkerPool && spawn) {
-    spawn([cmd, args, &state, answer = std::move(answer)] {
+  } else if (cmd->runs_on != RunsOn::EventLoop && spawn) {
+    spawn(cmd->runs_on, [cmd, args, &state, answer = std::move(answer)] {
       answer(run_command(*cmd, args, state));
     });
   } else {

@@ -57,9 +57,10 @@ std::optional<std::string> check_arguments(const Command& cmd, const Json& args)
 
 // The one entry point. Returns false when `name` is not a command (the shell then rejects).
 // Otherwise answers exactly once through `answer`: compact JSON text, or the failure string.
-// Worker-pool commands are handed to `spawn` and answer from that thread.
+// Commands that touch the file system are handed to `spawn` with their RunsOn (so that a
+// vanished network share or a busy disk never holds up the window) and answer from that thread.
 using Answer = std::function<void(Result<std::string>)>;
-using Spawn = std::function<void(std::function<void()>)>;
+using Spawn = std::function<void(RunsOn, std::function<void()>)>;
 bool handle(HostState& state, const std::string& name, const Json& args, Answer answer,
             const Spawn& spawn);
 

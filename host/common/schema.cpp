@@ -82,7 +82,15 @@ std::string_view type_text(ArgType t) {
 }
 
 std::string_view runs_on_text(RunsOn r) {
-  return r == RunsOn::WorkerPool ? "worker-pool" : "event-loop";
+  switch (r) {
+    case RunsOn::WorkerPool:
+      return "worker-pool";
+    case RunsOn::WorkerQueue:
+      return "worker-queue";
+    case RunsOn::EventLoop:
+      break;
+  }
+  return "event-loop";
 }
 
 }  // namespace orvena::schema

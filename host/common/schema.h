@@ -17,7 +17,9 @@ struct ArgSpec {
   bool optional = false;  // the key may be absent; when present it must have the type
 };
 
-enum class RunsOn { EventLoop, WorkerPool };
+// WorkerQueue: one worker thread that runs its calls in the order they arrive, for writes
+// whose order matters (an older document must never land after a newer one).
+enum class RunsOn { EventLoop, WorkerPool, WorkerQueue };
 
 // nullopt when `args` matches `schema`, else the rejection text, which names the call and the
 // key. A call without arguments ignores whatever object it is given.

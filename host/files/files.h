@@ -1,6 +1,7 @@
 #pragma once
 // File services behind the page's commands: scanning, subtitles, persistent files.
 // Every function may run on any thread; scan_videos runs on the worker pool.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -31,8 +32,17 @@ nlohmann::ordered_json to_json(const SubtitleFile& s);
 
 Result<std::vector<VideoFile>> scan_videos(const std::vector<std::string>& paths, bool recursive);
 std::vector<VideoFile> list_siblings(const std::string& path);
+// How find_removed looks: a stat of a file on a hard network mount whose server has gone, or
+// on a sleeping one, can take minutes, so the checks run on a thread of their own and a path
+// not checked within `limit` is "unknown", never "removed". Tests replace `info`.
+struct RemovedCheck {
+  platform::MountFolders mounts;
+  std::chrono::milliseconds limit{3000};
+  std::function<Result<std::optional<platform::FileInfo>>(const std::string&)> info =
+      [](const std::string& p) { return platform::file_info(p); };
+};
 std::vector<std::string> find_removed(const std::vector<std::string>& paths,
-                                      const platform::MountFolders& mounts = {});
+                                      const RemovedCheck& check = {});
 std::optional<std::string> get_video_dir();
 
 std::vector<SubtitleFile> find_subtitles(const std::string& path);

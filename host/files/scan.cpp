@@ -1,5 +1,9 @@
 // Library scanning and file queries: scan_videos, list_siblings, find_removed, get_video_dir.
 #include <algorithm>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <unordered_set>
 
 #include "common/file_kinds.h"
@@ -186,17 +190,33 @@ std::vector<VideoFile> list_siblings(const std::string& path) {
 }
 
 std::vector<std::string> find_removed(const std::vector<std::string>& paths,
-                                      const platform::MountFolders& mounts) {
-  std::vector<std::string> removed;
-  for (const auto& p : paths) {
-    // Only "does not exist" counts: a file that cannot be read right now (permissions, an
-    // I/O error, a stale network mount) may well be there.
-    auto info = platform::file_info(p);
-    if (!info || *info) continue;
-    std::string root = platform::volume_root(p, mounts);
-    if (root.empty() || platform::volume_present(root)) removed.push_back(p);
-  }
-  return removed;
+                                      const RemovedCheck& check) {
+  // Shared with the checking thread, which may outlive this call when a stat hangs.
+  struct Progress {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::string> removed;
+    bool finished = false;
+  };
+  auto progress = std::make_shared<Progress>();
+  std::thread([progress, paths, check] {
+    for (const auto& p : paths) {
+      // Only "does not exist" counts: a file that cannot be read right now (permissions, an
+      // I/O error, a stale network mount) may well be there.
+      auto info = check.info(p);
+      if (!info || *info) continue;
+      std::string root = platform::volume_root(p, check.mounts);
+      if (!root.empty() && !platform::volume_present(root)) continue;
+      std::lock_guard lock(progress->mutex);
+      progress->removed.push_back(p);
+    }
+    std::lock_guard lock(progress->mutex);
+    progress->finished = true;
+    progress->changed.notify_all();
+  }).detach();
+  std::unique_lock lock(progress->mutex);
+  progress->changed.wait_for(lock, check.limit, [&] { return progress->finished; });
+  return progress->removed;
 }
 
 std::optional<std::string> get_video_dir() {

@@ -22,7 +22,7 @@ void wait_until(const std::atomic<int>& n, int want) {
 void app_ready(commands::HostState& s) {
   commands::handle(
       s, "app_ready", commands::Json::object(), [](Result<std::string>) {},
-      [](std::function<void()> f) { f(); });
+      [](commands::RunsOn, std::function<void()> f) { f(); });
 }
 
 TEST(FallbackShow, ShowsOnceWhenThePageNeverReports) {

@@ -32,7 +32,7 @@ Outcome call(HostState& s, const std::string& name, const Json& args) {
         o.ok = r.ok();
         o.text = r ? *r : r.error().message;
       },
-      [](std::function<void()> f) { f(); });
+      [](RunsOn, std::function<void()> f) { f(); });
   return o;
 }
 
@@ -46,9 +46,41 @@ TEST(Commands, TableHoldsTheEighteenNames) {
     EXPECT_LE(c.name.size(), 19u);
   }
   EXPECT_EQ(names.size(), 18u);
-  // Commands that walk folders or write whole files stay off the event loop.
-  for (const char* slow : {"scan_videos", "save_screenshot", "save_thumb"})
-    EXPECT_EQ(find_command(slow)->runs_on, RunsOn::WorkerPool) << slow;
+}
+
+// A folder on a share that has gone away, or a busy disk, can hold any call that touches the
+// file system for minutes: none of them may run on the window's thread. Each is handed to the
+// workers and answers from there; saves and loads go to the one ordered worker.
+TEST(Commands, FileWorkNeverRunsOnTheWindowsThread) {
+  std::atomic<bool> ready{false};
+  HostState s{&ready, nullptr, nullptr, [] {}};
+  const std::pair<const char*, Json> calls[] = {
+      {"scan_videos", {{"paths", Json::array({"/"})}, {"recursive", false}}},
+      {"list_siblings", {{"path", "/a.mp4"}}},
+      {"find_subtitles", {{"path", "/a.mp4"}}},
+      {"read_subtitle", {{"path", "/a.srt"}, {"fallback", "utf-8"}}},
+      {"load_state", Json::object()},
+      {"save_state", {{"data", "{}"}}},
+      {"find_removed", {{"paths", Json::array({"/a.mp4"})}}},
+      {"save_screenshot", {{"base64Png", ""}, {"fileName", "a.png"}}},
+      {"save_thumb", {{"key", "k"}, {"base64Jpeg", ""}}},
+      {"open_with_default", {{"path", "/a.mp4"}}},
+      {"is_dir", {{"path", "/"}}},
+      {"get_launch_args", Json::object()},
+      {"register_media", {{"path", "/a.mp4"}}},
+  };
+  for (const auto& [name, args] : calls) {
+    std::vector<std::pair<RunsOn, std::function<void()>>> spawned;
+    int answers = 0;
+    ASSERT_TRUE(handle(
+        s, name, args, [&](Result<std::string>) { ++answers; },
+        [&](RunsOn on, std::function<void()> task) { spawned.emplace_back(on, std::move(task)); }))
+        << name;
+    ASSERT_EQ(spawned.size(), 1u) << name;
+    EXPECT_EQ(answers, 0) << name << " answered on the calling thread";
+    const bool ordered = std::string_view(name).ends_with("_state");
+    EXPECT_EQ(spawned[0].first, ordered ? RunsOn::WorkerQueue : RunsOn::WorkerPool) << name;
+  }
 }
 
 TEST(Commands, DispatchAndArgumentErrors) {

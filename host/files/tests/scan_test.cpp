@@ -6,7 +6,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <future>
+#include <memory>
 #include <thread>
 
 #include "files/files.h"
@@ -291,8 +294,28 @@ TEST_F(ScanTest, FindRemovedHoldsBackOnlyWhatAnUnpluggedDiskLeaves) {
       {tmp / "run/media/me/gone.mp4", true},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(find_removed({c.path}, mounts).size(), c.removed ? 1u : 0u) << c.path;
+    EXPECT_EQ(find_removed({c.path}, {.mounts = mounts}).size(), c.removed ? 1u : 0u) << c.path;
   }
+}
+
+// A share that has gone away holds a stat for minutes: the answer comes within the limit, with
+// what was checked by then, and the paths not reached are not reported.
+TEST_F(ScanTest, FindRemovedAnswersInTimeWhenAStatHangs) {
+  touch("r/here.mp4");
+  const std::string gone = tmp / "r/gone.mp4";
+  const std::string on_share = tmp / "share/gone.mp4";
+  auto release = std::make_shared<std::promise<void>>();
+  std::shared_future<void> released = release->get_future().share();
+  RemovedCheck check;
+  check.limit = std::chrono::milliseconds(300);
+  check.info = [released, on_share](const std::string& p) {
+    if (p.rfind(on_share, 0) == 0) released.wait();  // the share does not answer
+    return platform::file_info(p);
+  };
+  auto t0 = std::chrono::steady_clock::now();
+  EXPECT_THAT(find_removed({tmp / "r/here.mp4", gone, on_share, gone}, check), ElementsAre(gone));
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(3));
+  release->set_value();
 }
 
 TEST_F(ScanTest, FindRemovedDoesNotReportWhatItCannotReach) {
