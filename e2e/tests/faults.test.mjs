@@ -3,11 +3,12 @@
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
+import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { makeVideo } from '../lib/media.mjs';
-import { dataFolder, launch, makeHome, sleep, windowsNamed } from '../lib/program.mjs';
+import { dataFolder, launch, makeHome, programPids, sleep, windowsNamed } from '../lib/program.mjs';
 
 const media = fs.mkdtempSync(path.join(os.tmpdir(), 'orvena-faults-'));
 let clip;
@@ -62,28 +63,39 @@ async function closeAndWait(program) {
   await program.waitExit().finally(() => program.quit());
 }
 
-test('a pause and a bookmark made just before closing are in state.json', async () => {
-  const home = makeHome();
-  const program = await launch({ home, args: [clip] });
-  try {
-    await playingPast(program, 4);
-    // Pause, bookmark and close in one go: well within the 600 ms the usual save waits.
-    const at = await program.run(`
-      for (const key of [' ', 'b']) window.dispatchEvent(new KeyboardEvent('keydown', { key }));
-      const at = ${VIDEO}.currentTime;
-      window.__orvena.invoke('shell:close').catch(() => {});
-      return at;`);
-    await program.waitExit();
-    const doc = JSON.parse(fs.readFileSync(stateFile(home), 'utf8'));
-    const key = pathKey(clip);
-    assert.ok(Math.abs(doc.progress[key]?.pos - at) < 0.5, JSON.stringify(doc.progress));
-    assert.deepEqual(doc.bookmarks[key], [Math.floor(at)]);
-    // The placement is still recorded on the way out.
-    assert.ok(fs.existsSync(path.join(dataFolder(home), 'window.json')));
-  } finally {
-    await program.quit();
-  }
-});
+// The window's close button, and the ways a session ends under a running program: a service
+// manager's SIGTERM, a closed terminal's SIGHUP, Ctrl+C.
+for (const how of ['close', 'SIGTERM', 'SIGHUP', 'SIGINT']) {
+  test(`a pause and a bookmark made just before ${how === 'close' ? 'closing' : how} are in state.json`, async () => {
+    const home = makeHome();
+    const program = await launch({ home, args: [clip] });
+    try {
+      await playingPast(program, 4);
+      // Pause, bookmark and close in one go: well within the 600 ms the usual save waits.
+      const at = await program.run(
+        `for (const key of [' ', 'b']) window.dispatchEvent(new KeyboardEvent('keydown', { key }));
+        const at = ${VIDEO}.currentTime;
+        if (arguments[0]) window.__orvena.invoke('shell:close').catch(() => {});
+        return at;`,
+        how === 'close',
+      );
+      if (how !== 'close') {
+        const pids = programPids(home);
+        assert.equal(pids.length, 1, `one program process: ${pids}`);
+        process.kill(pids[0], how);
+      }
+      await program.waitExit();
+      const doc = JSON.parse(fs.readFileSync(stateFile(home), 'utf8'));
+      const key = pathKey(clip);
+      assert.ok(Math.abs(doc.progress[key]?.pos - at) < 0.5, JSON.stringify(doc.progress));
+      assert.deepEqual(doc.bookmarks[key], [Math.floor(at)]);
+      // The placement is still recorded on the way out.
+      assert.ok(fs.existsSync(path.join(dataFolder(home), 'window.json')));
+    } finally {
+      await program.quit();
+    }
+  });
+}
 
 test('a page that does not answer the close request is closed after two seconds', async () => {
   const program = await launch();
@@ -265,6 +277,52 @@ test('a minimised window keeps looping between A and B', async () => {
     assert.ok(Math.min(...seen.slice(5)) < a + 1, `never went back to A (${a})`);
     assert.equal(await program.run(`return ${VIDEO}.paused`), false);
   } finally {
+    await program.quit();
+  }
+});
+
+// Any local process can connect to the media server; one that opens a thousand idle connections
+// must not take the descriptors the program needs to play the next video and save its state.
+test('a flood of idle local connections leaves playback and saving working', async () => {
+  const home = makeHome();
+  const second = makeVideo(path.join(media, 'After the flood.mp4'), { seconds: 10 });
+  const program = await launch({ home, args: [clip] });
+  const sockets = [];
+  try {
+    await playingPast(program, 1);
+    const first = await program.run(`return ${VIDEO}.currentSrc;`);
+    // The limit a desktop session usually gives a program.
+    const [pid] = programPids(home);
+    execFileSync('prlimit', [`--pid=${pid}`, '--nofile=1024:1024']);
+    const descriptors = () => fs.readdirSync(`/proc/${pid}/fd`).length;
+    const before = descriptors();
+    const { port } = new URL(first);
+    for (let i = 0; i < 1100; i++) {
+      const s = net.connect(Number(port), '127.0.0.1');
+      s.on('error', () => {});
+      sockets.push(s);
+    }
+    // The server takes them as fast as the system hands them over; give it the time it would
+    // have in a flood that goes on.
+    let most = before;
+    for (const end = Date.now() + 8000; Date.now() < end; await sleep(250)) {
+      most = Math.max(most, descriptors());
+    }
+    // A few dozen places at most, whatever the flood: the rest of the table stays the program's.
+    assert.ok(most - before <= 80, `the flood took ${most - before} descriptors`);
+    // The next video plays, and the document is saved.
+    await program.run(`window.__orvenaEmit('open-paths', [arguments[0]]);`, second);
+    await program.waitFor(
+      `const v = ${VIDEO}; return !!v && v.currentSrc !== arguments[0] && !v.paused && v.currentTime > 1;`,
+      30000,
+      first,
+    );
+    const saved = await program.call('save_state', {
+      data: fs.readFileSync(stateFile(home), 'utf8'),
+    });
+    assert.deepEqual(saved, { ok: true, value: null });
+  } finally {
+    for (const s of sockets) s.destroy();
     await program.quit();
   }
 });

@@ -2,6 +2,7 @@
 // single instance, the window and its web view, the page's schemes and the call transport.
 #include <gio/gio.h>
 #include <gio/gunixinputstream.h>
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 #ifdef GDK_WINDOWING_X11
 #include <gdk/gdkx.h>
@@ -10,9 +11,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "common/trace.h"
@@ -72,17 +77,51 @@ gboolean run_dispatched(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
+// Tasks given to the workers and not yet finished, so that the exit can wait for their writes.
+struct Unfinished {
+  std::mutex mutex;
+  std::condition_variable done;
+  int count = 0;
+};
+Unfinished& unfinished() {
+  static Unfinished* u = new Unfinished();  // never destroyed: workers may outlive main
+  return *u;
+}
+
+void run_worker_task(gpointer data, gpointer) {
+  std::unique_ptr<std::function<void()>> fn(static_cast<std::function<void()>*>(data));
+  (*fn)();
+  fn.reset();
+  auto& u = unfinished();
+  std::lock_guard lock(u.mutex);
+  if (--u.count == 0) u.done.notify_all();
+}
+
+GThreadPool* make_pool(int threads) {
+  return g_thread_pool_new(run_worker_task, nullptr, threads, FALSE, nullptr);
+}
 GThreadPool* worker_pool() {
-  static GThreadPool* pool = [] {
-    return g_thread_pool_new(
-        [](gpointer data, gpointer) {
-          std::unique_ptr<std::function<void()>> fn(static_cast<std::function<void()>*>(data));
-          (*fn)();
-        },
-        nullptr, 4, FALSE, nullptr);
-  }();
+  static GThreadPool* pool = make_pool(4);
   return pool;
 }
+// One thread: its tasks run in the order they were pushed.
+GThreadPool* ordered_worker() {
+  static GThreadPool* pool = make_pool(1);
+  return pool;
+}
+
+void push_task(GThreadPool* pool, std::function<void()> fn) {
+  {
+    auto& u = unfinished();
+    std::lock_guard lock(u.mutex);
+    ++u.count;
+  }
+  g_thread_pool_push(pool, new std::function<void()>(std::move(fn)), nullptr);
+}
+
+// How long the exit waits for writes still running (a screenshot, a thumbnail, the last save):
+// they finish whole instead of leaving a hidden temporary file behind.
+constexpr auto kWorkerDrainLimit = std::chrono::seconds(3);
 
 // ---- schemes -------------------------------------------------------------------------------
 
@@ -614,6 +653,28 @@ int on_command_line(GApplication* gapp, GApplicationCommandLine* cmdline, gpoint
   return 0;
 }
 
+// A session that ends (logout, shutdown, a service manager's SIGTERM, a closed terminal's SIGHUP,
+// Ctrl+C) closes the window the way its close button does, so the page saves what it holds; the
+// close path's own time limit still applies. Before the window exists there is nothing to save.
+gboolean on_end_request(gpointer) {
+  auto& s = gtk::state();
+  if (s.window) {
+    gtk_window_close(s.window);
+  } else if (s.gapp) {
+    g_application_quit(G_APPLICATION(s.gapp));
+  }
+  return G_SOURCE_CONTINUE;
+}
+
+void close_on_session_end(GtkApplication* gapp) {
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) g_unix_signal_add(sig, on_end_request, nullptr);
+  // The session manager asks before it ends the session; registering is what makes it ask.
+  g_object_set(gapp, "register-session", TRUE, nullptr);
+  g_signal_connect(gapp, "query-end",
+                   G_CALLBACK(+[](GtkApplication*, gpointer) { on_end_request(nullptr); }),
+                   nullptr);
+}
+
 // The web process decodes video on threads of its own, and glibc gives such threads arenas of
 // their own. Once a frame-sized buffer has been freed, glibc raises its mapping threshold and
 // serves later frames from those arenas, where freed frames stay resident long after their video
@@ -639,12 +700,28 @@ void Reply::reject(const std::string& message) const { impl_->answer(false, mess
 // ---- public --------------------------------------------------------------------------------
 
 void dispatch(std::function<void()> fn) {
-  g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, run_dispatched,
-                             new std::function<void()>(std::move(fn)), nullptr);
+  GMainContext* ui = g_main_context_default();
+  if (g_main_context_is_owner(ui)) {
+    fn();
+    return;
+  }
+  // Queued, never run here: once the main loop has ended, nobody owns its context and GLib's
+  // invoke would run the function on the calling worker, outside the window's thread.
+  GSource* source = g_idle_source_new();
+  g_source_set_priority(source, G_PRIORITY_DEFAULT);
+  g_source_set_callback(source, run_dispatched, new std::function<void()>(std::move(fn)), nullptr);
+  g_source_attach(source, ui);
+  g_source_unref(source);
 }
 
-void run_task(std::function<void()> fn) {
-  g_thread_pool_push(worker_pool(), new std::function<void()>(std::move(fn)), nullptr);
+void run_task(std::function<void()> fn) { push_task(worker_pool(), std::move(fn)); }
+
+void run_in_order(std::function<void()> fn) { push_task(ordered_worker(), std::move(fn)); }
+
+bool wait_for_workers(std::chrono::milliseconds limit) {
+  auto& u = unfinished();
+  std::unique_lock lock(u.mutex);
+  return u.done.wait_for(lock, limit, [&] { return u.count == 0; });
 }
 
 void emit(const Event& event, const Json& payload) {
@@ -703,7 +780,9 @@ int run(int argc, char** argv, const AppDefinition& app, Handlers handlers) {
   }
   trace::mark("single instance checked");
   g_signal_connect(s.gapp, "command-line", G_CALLBACK(on_command_line), nullptr);
+  close_on_session_end(s.gapp);
   int rc = g_application_run(G_APPLICATION(s.gapp), argc, argv);
+  wait_for_workers(kWorkerDrainLimit);
   return rc;
 }
 

@@ -3,6 +3,7 @@
 // call transport, host events, dialogs, drag and drop, the single-instance service and the
 // worker pool. gtk_shell.cpp implements it with GTK 3 and WebKitGTK; nothing else in the host
 // includes a toolkit header.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -123,6 +124,12 @@ int run(int argc, char** argv, const AppDefinition& app, Handlers handlers);
 void dispatch(std::function<void()> fn);
 // Runs fn on the worker pool. Any thread.
 void run_task(std::function<void()> fn);
+// Runs fn on the one worker thread that runs its tasks in the order they were given. Any thread.
+void run_in_order(std::function<void()> fn);
+// Waits until every task given to the workers so far has finished, or `limit` has passed
+// (false then). The shell calls it at exit, after the main loop has ended. Any thread but a
+// worker's.
+bool wait_for_workers(std::chrono::milliseconds limit);
 // Sends an event of the table in events.h to every page listener. Any thread; lost when the
 // page has no listener.
 void emit(const Event& event, const Json& payload);

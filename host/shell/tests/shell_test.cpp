@@ -1,16 +1,22 @@
 // The shell's engine-independent rules: local-file addresses on real files, the crash limit,
 // and what is left of the engine's context menu.
+#include "shell/shell.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "shell/crash_guard.h"
@@ -193,6 +199,61 @@ TEST(EngineLimits, DownloadsAreRefused) {
   EXPECT_FALSE(fs::exists(target));
   g_object_unref(download);
   g_object_unref(context);
+}
+
+}  // namespace
+}  // namespace orvena::shell
+
+namespace orvena::shell {
+namespace {
+
+// Work from the workers reaches the window's thread only, also while no main loop runs (at exit,
+// when GLib would otherwise run a dispatched function on the calling worker); and the exit
+// waits for writes still running instead of cutting them off.
+TEST(Workers, AnswersRunOnTheWindowsThreadAndTheExitWaitsForWrites) {
+  const std::thread::id window_thread = std::this_thread::get_id();
+  std::atomic<int> dispatched_on_worker{0}, dispatched{0};
+  std::atomic<bool> written{false};
+  for (int i = 0; i < 8; ++i) {
+    run_task([&] {
+      dispatch([&] {
+        if (std::this_thread::get_id() != window_thread) ++dispatched_on_worker;
+        ++dispatched;
+      });
+    });
+  }
+  run_in_order([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    written = true;
+  });
+  EXPECT_TRUE(wait_for_workers(std::chrono::seconds(5)));
+  EXPECT_TRUE(written.load());
+  EXPECT_EQ(dispatched.load(), 0) << "nothing runs while the window's thread runs no loop";
+  while (g_main_context_iteration(nullptr, FALSE)) {
+  }
+  EXPECT_EQ(dispatched.load(), 8);
+  EXPECT_EQ(dispatched_on_worker.load(), 0);
+
+  // A write that outlasts the limit is reported, not waited for without end.
+  run_task([] { std::this_thread::sleep_for(std::chrono::milliseconds(800)); });
+  EXPECT_FALSE(wait_for_workers(std::chrono::milliseconds(100)));
+  EXPECT_TRUE(wait_for_workers(std::chrono::seconds(5)));
+}
+
+// Calls given to the ordered worker land in the order given, even when the earlier ones are
+// slower: an older document never replaces a newer one.
+TEST(Workers, OrderedTasksRunInTheOrderGiven) {
+  std::mutex mutex;
+  std::vector<int> order;
+  for (int i = 0; i < 6; ++i) {
+    run_in_order([&, i] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(i % 2 ? 0 : 40));
+      std::lock_guard lock(mutex);
+      order.push_back(i);
+    });
+  }
+  ASSERT_TRUE(wait_for_workers(std::chrono::seconds(5)));
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4, 5}));
 }
 
 }  // namespace
