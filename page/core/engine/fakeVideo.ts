@@ -161,6 +161,13 @@ export class FakeVideo extends EventTarget {
     this.emit('loadedmetadata');
   }
 
+  /** The picture's size becomes known or changes, as the first frames show it. */
+  resizeTo(width: number, height: number): void {
+    this.videoWidth = width;
+    this.videoHeight = height;
+    this.emit('resize');
+  }
+
   /** Moves the playback clock without a seek, as playing does. */
   advanceTo(t: number): void {
     this.time = t;

@@ -84,6 +84,25 @@ describe('source loading', () => {
     expect(S().playing).toBe(true);
   });
 
+  it('knows the picture size only once the element does: 0 × 0 at metadata waits for the frames', async () => {
+    S().playFiles([file('hevc.mp4'), file('b.mp4')], 0);
+    wire();
+    await flush();
+    video.loadMetadata(60, 0, 0);
+    expect(S()).toMatchObject({ duration: 60, videoSize: null, loading: false });
+    video.resizeTo(1920, 1080);
+    expect(S().videoSize).toEqual({ w: 1920, h: 1080 });
+    // A later size change (a stream that changes resolution) is followed too.
+    video.resizeTo(1280, 720);
+    expect(S().videoSize).toEqual({ w: 1280, h: 720 });
+    // The next entry starts without a size until its own metadata or frames tell it.
+    S().playIndex(1);
+    await flush();
+    expect(S().videoSize).toBeNull();
+    video.loadMetadata(30, 640, 360);
+    expect(S().videoSize).toEqual({ w: 640, h: 360 });
+  });
+
   it('drops an address that arrives after another entry started', async () => {
     let release: (url: string) => void = () => {};
     host.handlers.register_media = ({ path }) =>

@@ -97,6 +97,11 @@ function loadSources(show: (shown: boolean) => void): { source: SourceState; sto
   };
 }
 
+/** The element's picture size, or null while it does not know it yet (never 0 × 0). */
+function videoSizeOf(el: HTMLVideoElement): { w: number; h: number } | null {
+  return el.videoWidth > 0 && el.videoHeight > 0 ? { w: el.videoWidth, h: el.videoHeight } : null;
+}
+
 /** Mirrors the element's events into the store; returns the function that stops it. */
 function mirrorEvents(
   el: HTMLVideoElement,
@@ -128,7 +133,7 @@ function mirrorEvents(
       const duration = Number.isFinite(el.duration) ? el.duration : 0;
       update({
         duration,
-        videoSize: { w: el.videoWidth, h: el.videoHeight },
+        videoSize: videoSizeOf(el),
         loading: false,
       });
       engine.setRate(s.rate);
@@ -154,6 +159,13 @@ function mirrorEvents(
         s.showToast(t('resumedAt', { time: clockText(pos) }), t('startOver'), startOver);
       }
       engine.play();
+    },
+    // Some sources (HEVC in MP4) report 0 × 0 at their metadata and their real size with the
+    // first frames; a size that changes mid-stream arrives the same way.
+    resize: () => {
+      if (!holdsCurrent()) return;
+      const size = videoSizeOf(el);
+      if (size) update({ videoSize: size });
     },
     error: () => {
       if (!el.getAttribute('src') || !holdsCurrent()) return;
