@@ -99,7 +99,14 @@ export function programPids(home, binary = BINARY) {
 // `stderr`: where the program's (and its engine processes') standard error goes, as for spawn.
 // `starter`: an executable WebDriver starts instead, which must exec BINARY (a script that
 // passes arguments WebDriver's JSON cannot carry, such as names that are not UTF-8).
-export async function launch({ home = makeHome(), args = [], env = {}, cwd, stderr, starter } = {}) {
+export async function launch({
+  home = makeHome(),
+  args = [],
+  env = {},
+  cwd,
+  stderr,
+  starter,
+} = {}) {
   const port = await freePort();
   const bus = await sessionBus();
   const programEnv = {

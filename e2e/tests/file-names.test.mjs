@@ -70,7 +70,11 @@ test('a Latin-1 name opens from the command line, plays, resumes and stays in th
   const home = makeHome();
   const videos = path.join(home, 'Videos');
   // "café.mp4" written in Latin-1: é is the single byte 0xE9.
-  const latin1 = Buffer.concat([Buffer.from(`${videos}/caf`), Buffer.from([0xe9, 0x2e]), Buffer.from('mp4')]);
+  const latin1 = Buffer.concat([
+    Buffer.from(`${videos}/caf`),
+    Buffer.from([0xe9, 0x2e]),
+    Buffer.from('mp4'),
+  ]);
   fs.renameSync(makeVideo(path.join(videos, 'made.mp4'), { seconds: 20 }), latin1);
   // WebDriver's JSON carries text only, so a small script puts the bytes on the command line.
   const starter = path.join(home, 'start.sh');
@@ -86,7 +90,9 @@ test('a Latin-1 name opens from the command line, plays, resumes and stays in th
 
     // Stopped half way: the resume position and a thumbnail are kept for it.
     await program.run(`const v = ${VIDEO}; v.pause(); v.currentTime = 10;`);
-    await program.waitFor(`const v = ${VIDEO}; return !v.seeking && Math.abs(v.currentTime - 10) < 0.5`);
+    await program.waitFor(
+      `const v = ${VIDEO}; return !v.seeking && Math.abs(v.currentTime - 10) < 0.5`,
+    );
     await (
       await program.driver.findElement(
         By.css('[data-testid="player-top-bar"] button[aria-label="Back"]'),
@@ -125,7 +131,9 @@ test('a Latin-1 name opens from the command line, plays, resumes and stays in th
 
     // Opened again from the library, it goes on where it stopped.
     await (await program.driver.findElement(By.css(CARD))).click();
-    await program.waitFor(`const v = ${VIDEO}; return !!v && v.readyState >= 2 && v.currentTime > 9`);
+    await program.waitFor(
+      `const v = ${VIDEO}; return !!v && v.readyState >= 2 && v.currentTime > 9`,
+    );
   } finally {
     await program.quit();
     fs.rmSync(home, { recursive: true, force: true });
