@@ -97,7 +97,16 @@ export function programPids(home, binary = BINARY) {
 
 // Starts the program with `args`; resolves once WebDriver has its session.
 // `stderr`: where the program's (and its engine processes') standard error goes, as for spawn.
-export async function launch({ home = makeHome(), args = [], env = {}, cwd, stderr } = {}) {
+// `starter`: an executable WebDriver starts instead, which must exec BINARY (a script that
+// passes arguments WebDriver's JSON cannot carry, such as names that are not UTF-8).
+export async function launch({
+  home = makeHome(),
+  args = [],
+  env = {},
+  cwd,
+  stderr,
+  starter,
+} = {}) {
   const port = await freePort();
   const bus = await sessionBus();
   const programEnv = {
@@ -116,7 +125,7 @@ export async function launch({ home = makeHome(), args = [], env = {}, cwd, stde
     .usingServer(`http://127.0.0.1:${port}`)
     .withCapabilities({
       browserName: 'Orvena',
-      'webkitgtk:browserOptions': { binary: BINARY, args },
+      'webkitgtk:browserOptions': { binary: starter ?? BINARY, args },
     })
     .build();
   return driving(driver, { home, env: programEnv, driverProcess, stop: bus.stop });

@@ -8,6 +8,7 @@
 #include "files/files.h"
 #include "launch/launch.h"
 #include "media/media_server.h"
+#include "platform/platform.h"
 #include "window_state/window_state.h"
 
 namespace orvena::commands {
@@ -38,12 +39,12 @@ R lift(Result<T> r, OrderedJson (*to)(const T&)) {
 }
 
 constexpr std::span<const ArgSpec> kNoArgs;
-constexpr ArgSpec kPathsRecursive[] = {{"paths", ArgType::StringArray},
+constexpr ArgSpec kPathsRecursive[] = {{"paths", ArgType::PathArray},
                                        {"recursive", ArgType::Boolean}};
-constexpr ArgSpec kPath[] = {{"path", ArgType::String}};
-constexpr ArgSpec kPathFallback[] = {{"path", ArgType::String}, {"fallback", ArgType::String}};
+constexpr ArgSpec kPath[] = {{"path", ArgType::Path}};
+constexpr ArgSpec kPathFallback[] = {{"path", ArgType::Path}, {"fallback", ArgType::String}};
 constexpr ArgSpec kData[] = {{"data", ArgType::String}};
-constexpr ArgSpec kPaths[] = {{"paths", ArgType::StringArray}};
+constexpr ArgSpec kPaths[] = {{"paths", ArgType::PathArray}};
 constexpr ArgSpec kScreenshot[] = {{"base64Png", ArgType::String}, {"fileName", ArgType::String}};
 constexpr ArgSpec kThumb[] = {{"key", ArgType::String}, {"base64Jpeg", ArgType::String}};
 constexpr ArgSpec kEnabled[] = {{"enabled", ArgType::Boolean}};
@@ -82,7 +83,12 @@ const std::array<Command, 18> kCommands{{
      }},
     {"find_removed", kPaths, RunsOn::WorkerPool, "string[]",
      [](const Json& a, HostState&) -> R {
-       return OrderedJson(files::find_removed(strs(a, "paths")));
+       // The page finds its entries again by the text it sent, which is what path_to_page
+       // gives back for any path the host handed it.
+       OrderedJson out = OrderedJson::array();
+       for (const auto& p : files::find_removed(strs(a, "paths")))
+         out.push_back(platform::path_to_page(p));
+       return out;
      }},
     {"save_screenshot", kScreenshot, RunsOn::WorkerPool, "string",
      [](const Json& a, HostState&) -> R {
@@ -141,7 +147,8 @@ const std::array<Command, 18> kCommands{{
 
 Result<std::string> to_answer(const Result<OrderedJson>& r) {
   if (!r) return r.error();
-  // Invalid UTF-8 cannot reach here: every text is sanitised where it is read.
+  // Invalid UTF-8 cannot reach here: every text is sanitised, and every path put in the page's
+  // form, where it is read.
   return r->dump(-1, ' ', false, OrderedJson::error_handler_t::replace);
 }
 
@@ -158,6 +165,20 @@ void start_command(const Command& cmd, const Json& args, HostState& state, const
     cmd.start(args, state, [answer](Result<OrderedJson> r) { answer(to_answer(r)); });
   } catch (const std::exception& e) {
     answer(make_error(std::string(cmd.name) + ": " + e.what()));
+  }
+}
+
+// Runs the checked call on its thread; answers exactly once.
+void dispatch(const Command& cmd, const Json& args, HostState& state, Answer answer,
+              const Spawn& spawn) {
+  if (cmd.start) {
+    start_command(cmd, args, state, answer);
+  } else if (cmd.runs_on != RunsOn::EventLoop && spawn) {
+    spawn(cmd.runs_on, [&cmd, args, &state, answer = std::move(answer)] {
+      answer(run_command(cmd, args, state));
+    });
+  } else {
+    answer(run_command(cmd, args, state));
   }
 }
 
@@ -184,14 +205,14 @@ bool handle(HostState& state, const std::string& name, const Json& args, Answer 
     answer(make_error(*err));
     return true;
   }
-  if (cmd->start) {
-    start_command(*cmd, args, state, answer);
-  } else if (cmd->runs_on != RunsOn::EventLoop && spawn) {
-    spawn(cmd->runs_on, [cmd, args, &state, answer = std::move(answer)] {
-      answer(run_command(*cmd, args, state));
-    });
+  // Handlers work on native paths; the page holds them in its own form (platform.h). Only calls
+  // that take paths pay for the copy: save_state's document can be large.
+  if (schema::has_paths(cmd->args)) {
+    Json native = args;
+    schema::convert_paths(cmd->args, native, platform::path_from_page);
+    dispatch(*cmd, native, state, std::move(answer), spawn);
   } else {
-    answer(run_command(*cmd, args, state));
+    dispatch(*cmd, args, state, std::move(answer), spawn);
   }
   return true;
 }

@@ -6,12 +6,14 @@ namespace {
 const char* type_phrase(ArgType t) {
   switch (t) {
     case ArgType::String:
+    case ArgType::Path:
       return "a string";
     case ArgType::Boolean:
       return "a boolean";
     case ArgType::Number:
       return "a number";
     case ArgType::StringArray:
+    case ArgType::PathArray:
       return "an array of strings";
     case ArgType::Object:
       return "an object";
@@ -24,6 +26,7 @@ const char* type_phrase(ArgType t) {
 bool matches(const nlohmann::json& v, ArgType t) {
   switch (t) {
     case ArgType::String:
+    case ArgType::Path:
       return v.is_string();
     case ArgType::Boolean:
       return v.is_boolean();
@@ -34,6 +37,7 @@ bool matches(const nlohmann::json& v, ArgType t) {
     case ArgType::Array:
       return v.is_array();
     case ArgType::StringArray:
+    case ArgType::PathArray:
       if (!v.is_array()) return false;
       for (const auto& e : v) {
         if (!e.is_string()) return false;
@@ -63,6 +67,29 @@ std::optional<std::string> check_arguments(std::string_view call, std::span<cons
   return std::nullopt;
 }
 
+bool has_paths(std::span<const ArgSpec> schema) {
+  for (const auto& arg : schema) {
+    if (arg.type == ArgType::Path || arg.type == ArgType::PathArray) return true;
+  }
+  return false;
+}
+
+void convert_paths(std::span<const ArgSpec> schema, nlohmann::json& args,
+                   std::string (*convert)(std::string_view)) {
+  for (const auto& arg : schema) {
+    if (arg.type != ArgType::Path && arg.type != ArgType::PathArray) continue;
+    auto it = args.find(arg.key);
+    if (it == args.end()) continue;
+    if (it->is_string()) {
+      *it = convert(it->get_ref<const std::string&>());
+    } else if (it->is_array()) {
+      for (auto& e : *it) {
+        if (e.is_string()) e = convert(e.get_ref<const std::string&>());
+      }
+    }
+  }
+}
+
 std::string_view type_text(ArgType t) {
   switch (t) {
     case ArgType::String:
@@ -77,6 +104,10 @@ std::string_view type_text(ArgType t) {
       return "object";
     case ArgType::Array:
       return "array";
+    case ArgType::Path:
+      return "path";
+    case ArgType::PathArray:
+      return "path[]";
   }
   return "?";
 }

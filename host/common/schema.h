@@ -9,7 +9,9 @@
 
 namespace orvena::schema {
 
-enum class ArgType { String, Boolean, Number, StringArray, Object, Array };
+// Path and PathArray are strings on the wire holding paths in the page's form (the platform's
+// path_to_page); the host turns them back into native paths before any handler sees them.
+enum class ArgType { String, Boolean, Number, StringArray, Object, Array, Path, PathArray };
 
 struct ArgSpec {
   std::string_view key;
@@ -26,7 +28,14 @@ enum class RunsOn { EventLoop, WorkerPool, WorkerQueue };
 std::optional<std::string> check_arguments(std::string_view call, std::span<const ArgSpec> schema,
                                            const nlohmann::json& args);
 
-// The type as the page writes it ("string", "string[]", ...).
+// Whether the schema declares any Path or PathArray argument.
+bool has_paths(std::span<const ArgSpec> schema);
+// Passes every Path and PathArray argument present in `args` through `convert`, in place.
+// `args` must already match the schema.
+void convert_paths(std::span<const ArgSpec> schema, nlohmann::json& args,
+                   std::string (*convert)(std::string_view));
+
+// The type as the page writes it ("string", "string[]", "path", ...).
 std::string_view type_text(ArgType t);
 std::string_view runs_on_text(RunsOn r);
 

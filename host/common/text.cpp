@@ -132,6 +132,12 @@ bool is_valid_utf8(std::string_view bytes) {
   return true;
 }
 
+size_t utf8_sequence_at(std::string_view bytes, size_t i) {
+  bool ok;
+  size_t n = utf8_step(bytes, i, ok);
+  return ok ? n : 0;
+}
+
 std::string sanitize_utf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());

@@ -31,4 +31,8 @@ std::string sanitize_utf8(std::string_view bytes);
 
 bool is_valid_utf8(std::string_view bytes);
 
+// Length of the well-formed UTF-8 sequence that starts at byte `i` (i < bytes.size()), or 0
+// when the bytes there are not one.
+size_t utf8_sequence_at(std::string_view bytes, size_t i);
+
 }  // namespace orvena::text

@@ -39,7 +39,7 @@ Result<std::string> write_decoded(const fs::path& folder, const std::string& nam
   fs::path target = folder / name;
   auto written = platform::replace_file_contents(target.native(), *bytes);
   if (!written) return written.error();
-  return platform::path_to_text(target);
+  return platform::path_to_page(target.native());
 }
 
 constexpr int kAsideNames = 1000;

@@ -35,7 +35,10 @@ bool is_video_name(std::string_view name) {
   return file_kinds::is_video_extension(detail::name_extension(name));
 }
 
-std::string to_text(std::string_view native) { return text::sanitize_utf8(native); }
+// A path and a folder go to the page in its path form, so that the page can hand them back and
+// name the same file; a name is only shown, so bytes that are not UTF-8 show as U+FFFD.
+std::string page_path(std::string_view native) { return platform::path_to_page(native); }
+std::string display_name(std::string_view native) { return text::sanitize_utf8(native); }
 
 VideoFile record_from(std::string path_text, std::string name_text, std::string folder_text,
                       const FileInfo& info) {
@@ -60,7 +63,7 @@ std::optional<VideoFile> build_video_file(const std::string& path) {
   auto info = info_at(path);
   if (!info || info->kind == FileKind::Folder) return std::nullopt;
   auto parts = split_path(path);
-  return record_from(to_text(path), to_text(parts.name), to_text(parts.parent), *info);
+  return record_from(page_path(path), display_name(parts.name), page_path(parts.parent), *info);
 }
 
 // One call's results with its seen set: the first record of each path key wins.
@@ -138,10 +141,9 @@ class FolderWalk {
         // Metadata only for entries that passed the type and extension tests.
         auto info = folder->info(e.name, Links::Follow);
         if (!info || info->kind == FileKind::Folder) continue;
-        if (dir_text.empty()) dir_text = to_text(dir);
-        std::string name_text = to_text(e.name);
-        std::string path_text = join(dir_text, name_text);
-        item.record = record_from(std::move(path_text), std::move(name_text), dir_text, *info);
+        if (dir_text.empty()) dir_text = page_path(dir);
+        std::string path_text = join(dir_text, page_path(e.name));
+        item.record = record_from(std::move(path_text), display_name(e.name), dir_text, *info);
       } else if (!recursive_) {
         continue;
       }
@@ -178,13 +180,13 @@ std::vector<VideoFile> list_siblings(const std::string& path) {
   if (parent.empty() || detail::has_nul(path)) return out;
   auto names = platform::list_folder(parent);
   if (!names) return out;
-  std::string parent_text = to_text(parent);
+  std::string parent_text = page_path(parent);
   for (const auto& name : *names) {
     if (!is_video_name(name)) continue;
     auto info = info_at(join(parent, name));
     if (!info || info->kind != FileKind::Regular) continue;
-    std::string name_text = to_text(name);
-    out.push_back(record_from(join(parent_text, name_text), name_text, parent_text, *info));
+    out.push_back(
+        record_from(join(parent_text, page_path(name)), display_name(name), parent_text, *info));
   }
   return out;
 }
@@ -222,7 +224,7 @@ std::vector<std::string> find_removed(const std::vector<std::string>& paths,
 std::optional<std::string> get_video_dir() {
   auto dir = platform::videos_folder();
   if (!dir) return std::nullopt;
-  return platform::path_to_text(*dir);
+  return platform::path_to_page(dir->native());
 }
 
 }  // namespace orvena::files

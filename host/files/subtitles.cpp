@@ -65,7 +65,7 @@ std::vector<SubtitleFile> find_subtitles(const std::string& path) {
       std::string name_text = text::sanitize_utf8(name);
       std::string key = text::to_lower_full(name_text);
       if (key.compare(0, stem.size(), stem) != 0) continue;
-      matches.push_back({std::move(key), {text::sanitize_utf8(full), std::move(name_text)}});
+      matches.push_back({std::move(key), {platform::path_to_page(full), std::move(name_text)}});
     }
   }
   // Byte order of the lower-cased names; equal names keep the order they were found in.

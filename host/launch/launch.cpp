@@ -3,7 +3,6 @@
 #include <exception>
 #include <mutex>
 
-#include "common/text.h"
 #include "platform/platform.h"
 
 namespace orvena::launch {
@@ -19,6 +18,15 @@ std::vector<std::string>& own_arguments() {
 }
 
 bool is_option(const std::string& arg) { return arg.size() >= 2 && arg[0] == '-' && arg[1] == '-'; }
+
+bool is_relative(const std::string& arg) { return arg.empty() || arg[0] != '/'; }
+
+// `arg` as seen from `cwd`: joined to it when relative. An empty argument stays empty, or it
+// would name `cwd` itself.
+std::string placed(const std::string& arg, const std::string& cwd) {
+  if (cwd.empty() || arg.empty() || !is_relative(arg)) return arg;
+  return cwd.back() == '/' ? cwd + arg : cwd + '/' + arg;
+}
 
 // An existing file or folder, links followed. An entry that exists but cannot be queried
 // (a folder on the way without search permission) counts as missing.
@@ -37,17 +45,17 @@ void set_own_arguments(int argc, char** argv) {
   own_arguments() = std::move(args);
 }
 
-std::vector<std::string> filter_launch_args(const std::vector<std::string>& args) {
+std::vector<std::string> filter_launch_args(const std::vector<std::string>& args,
+                                            const std::string& cwd) {
   std::vector<std::string> kept;
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (is_option(arg)) continue;
-    // A name that is not valid UTF-8 would reach the page altered, and the altered text could
-    // name a different file; such a name is skipped rather than opened wrongly. A NUL byte
-    // would cut the name short at the system call.
-    if (!text::is_valid_utf8(arg) || arg.find('\0') != std::string::npos) continue;
-    if (!names_entry(arg)) continue;
-    kept.push_back(arg);
+    // A NUL byte would cut the name short at the system call.
+    if (arg.find('\0') != std::string::npos) continue;
+    std::string path = placed(arg, cwd);
+    if (!names_entry(path)) continue;
+    kept.push_back(platform::path_to_page(path));
   }
   return kept;
 }
@@ -61,7 +69,7 @@ std::vector<std::string> get_launch_args() {
   return filter_launch_args(own);
 }
 
-void on_second_launch(const std::vector<std::string>& args, const std::string& /*cwd*/,
+void on_second_launch(const std::vector<std::string>& args, const std::string& cwd,
                       const std::function<void()>& show_main_window,
                       const std::function<void(const std::vector<std::string>&)>& emit_open_paths) {
   // Bringing the window forward never keeps the paths from the page.
@@ -69,8 +77,13 @@ void on_second_launch(const std::vector<std::string>& args, const std::string& /
     if (show_main_window) show_main_window();
   } catch (const std::exception&) {
   }
-  // Relative arguments are tested, and passed on, against this instance's working directory.
-  std::vector<std::string> paths = filter_launch_args(args);
+  // A relative argument was typed in the later launch's working directory; this instance's own
+  // may hold another file of that name. Unplaceable ones are left out.
+  std::vector<std::string> placeable;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (i == 0 || !cwd.empty() || !is_relative(args[i])) placeable.push_back(args[i]);
+  }
+  std::vector<std::string> paths = filter_launch_args(placeable, cwd);
   if (paths.empty() || !emit_open_paths) return;
   try {
     emit_open_paths(paths);

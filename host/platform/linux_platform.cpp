@@ -14,7 +14,6 @@
 #include <sstream>
 #include <vector>
 
-#include "common/text.h"
 #include "platform/glib_ptr.h"
 #include "platform/platform.h"
 
@@ -300,7 +299,5 @@ bool volume_present(const std::string& root) {
   ::closedir(d);
   return !empty;
 }
-
-std::string path_to_text(const fs::path& p) { return text::sanitize_utf8(p.native()); }
 
 }  // namespace orvena::platform

@@ -61,8 +61,19 @@ std::string volume_root(const std::string& path, const MountFolders& where = {})
 // it held back; a plain folder with content is ordinary storage.
 bool volume_present(const std::string& root);
 
-// Text of a native path; bytes that are not valid UTF-8 become U+FFFD.
-std::string path_to_text(const std::filesystem::path& p);
+// ---- Paths as the page holds them (linux_page_paths.cpp) ------------------------------------
+// A file name here is any byte string; the page holds Unicode text. A path crosses to the page
+// through path_to_page and comes back through path_from_page, and path_from_page(
+// path_to_page(x)) == x for every byte string, so a name that is not UTF-8 still names its file
+// when the page hands it back. Valid UTF-8 passes unchanged, so ordinary names look the same on
+// both sides. Each byte b outside a valid sequence becomes the code point U+10FF00 + b
+// (U+10FF80..U+10FFFF, the end of a private use plane that JSON and UTF-8 carry); a valid
+// sequence that spells one of those code points is escaped byte by byte as well. The page shows
+// the escapes as U+FFFD and otherwise passes the text back as it got it.
+std::string path_to_page(std::string_view native);
+// The native bytes of a path from the page: escapes become their bytes, everything else stays.
+// Text from anywhere else (typed, pasted) has no escapes and comes back unchanged.
+std::string path_from_page(std::string_view text);
 
 // ---- Files (linux_files.cpp) ----------------------------------------------------------------
 // Paths are native byte strings. Errors carry the operating system's own text, which the page

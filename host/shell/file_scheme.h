@@ -1,7 +1,7 @@
 #pragma once
-// How a local-file address (orvena-file://localhost/<percent-encoded absolute path>) is
-// answered: the file opened for reading, its size and media type, or why not. Independent of
-// the web engine, so the rules can be tried on real files.
+// How a local-file address (orvena-file://localhost/<percent-encoded absolute path in the
+// page's path form>) is answered: the file opened for reading, its size and media type, or why
+// not. Independent of the web engine, so the rules can be tried on real files.
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -1,6 +1,8 @@
 // Native dialogs for the page: open files or a folder, save, message.
 #include <cctype>
 
+#include "common/text.h"
+#include "platform/platform.h"
 #include "shell/gtk_internal.h"
 #include "shell/gtk_ptr.h"
 
@@ -65,13 +67,13 @@ void on_response(GtkNativeDialog* d, gint response, gpointer data) {
     call->reply.resolve(Json(nullptr));
   } else if (call->save) {
     GtkString path(gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(d)));
-    call->reply.resolve(path ? Json(std::string(path.get())) : Json(nullptr));
+    call->reply.resolve(path ? Json(platform::path_to_page(path.get())) : Json(nullptr));
   } else {
     Json out = Json::array();
     GSList* files = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(d));
     for (GSList* l = files; l; l = l->next) {
       GtkString name(static_cast<char*>(l->data));
-      out.push_back(std::string(name.get()));
+      out.push_back(platform::path_to_page(name.get()));
     }
     g_slist_free(files);
     call->reply.resolve(out);
@@ -110,7 +112,8 @@ void save_file_dialog(const Json& args, const Reply& reply) {
     if (p.find('/') != std::string::npos) {
       gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(d), p.c_str());
     } else {
-      gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(d), p.c_str());
+      // A bare name is text in the name field, which takes only UTF-8.
+      gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(d), text::sanitize_utf8(p).c_str());
     }
   }
   add_filters(GTK_FILE_CHOOSER(d), args);

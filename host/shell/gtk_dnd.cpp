@@ -1,5 +1,6 @@
 // File drops on the web view: the shell takes text/uri-list drags away from the engine and
 // hands the page local paths as the drag-enter/over/leave/drop events.
+#include "platform/platform.h"
 #include "shell/gtk_internal.h"
 #include "shell/gtk_ptr.h"
 
@@ -48,7 +49,7 @@ void on_data(GtkWidget* widget, GdkDragContext* ctx, gint x, gint y, GtkSelectio
   gchar** uris = gtk_selection_data_get_uris(data);
   for (int i = 0; uris && uris[i]; ++i) {
     GtkString path(g_filename_from_uri(uris[i], nullptr, nullptr));
-    if (path) paths.push_back(std::string(path.get()));
+    if (path) paths.push_back(platform::path_to_page(path.get()));
   }
   g_strfreev(uris);
   gtk_drag_finish(ctx, !paths.empty(), FALSE, time);

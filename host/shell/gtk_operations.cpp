@@ -5,6 +5,7 @@
 #include <cmath>
 #include <exception>
 
+#include "platform/platform.h"
 #include "shell/gtk_internal.h"
 #include "shell/gtk_ptr.h"
 #include "shell/operations.h"
@@ -188,7 +189,7 @@ constexpr ArgSpec kOpenDialog[] = {{"title", ArgType::String, true},
                                    {"directory", ArgType::Boolean, true},
                                    {"filters", ArgType::Array, true}};
 constexpr ArgSpec kSaveDialog[] = {{"title", ArgType::String, true},
-                                   {"defaultPath", ArgType::String, true},
+                                   {"defaultPath", ArgType::Path, true},
                                    {"filters", ArgType::Array, true}};
 constexpr ArgSpec kMessageDialog[] = {{"title", ArgType::String, true},
                                       {"message", ArgType::String, true},
@@ -254,7 +255,14 @@ void handle_shell_operation(const std::string& name, const Json& args, const Rep
   // A handler that still meets a value it cannot use answers with the reason, never ends
   // the program from inside a toolkit callback.
   try {
-    op->run(args, reply);
+    if (schema::has_paths(op->args)) {
+      // Handlers work on native paths, as the commands do.
+      Json native = args;
+      schema::convert_paths(op->args, native, platform::path_from_page);
+      op->run(native, reply);
+    } else {
+      op->run(args, reply);
+    }
   } catch (const std::exception& e) {
     reply.reject(name + ": " + e.what());
   }

@@ -4,6 +4,9 @@
 
 import { mark, tracing } from './trace';
 
+// Paths from the host (`path`, `folder`, dialog and drop answers, launch arguments) are in its
+// path form, and the arguments declared 'path' or 'path[]' below take them back in that form:
+// see core/paths.ts. `name` is text for showing.
 export interface VideoFile {
   path: string;
   name: string;
@@ -122,7 +125,8 @@ function listen<T = unknown>(event: string, callback: (payload: T) => void): () 
 // can only send what is declared, and the page tests compare the declarations
 // with the host's own tables, so a rename on either side fails a test.
 
-export type ArgType = 'string' | 'boolean' | 'number' | 'string[]' | 'object' | 'array';
+export type ArgType =
+  'string' | 'boolean' | 'number' | 'string[]' | 'object' | 'array' | 'path' | 'path[]';
 
 export interface ArgSpec {
   readonly key: string;
@@ -156,17 +160,17 @@ const optional = <K extends string, T extends ArgType>(key: K, type: T) =>
 const call = <A extends readonly ArgSpec[], R extends keyof Answers>(args: A, result: R) =>
   ({ args, result }) as const;
 
-const PATH = [arg('path', 'string')] as const;
+const PATH = [arg('path', 'path')] as const;
 const SIZE = [arg('width', 'number'), arg('height', 'number')] as const;
 
 export const COMMANDS = {
-  scan_videos: call([arg('paths', 'string[]'), arg('recursive', 'boolean')], 'VideoFile[]'),
+  scan_videos: call([arg('paths', 'path[]'), arg('recursive', 'boolean')], 'VideoFile[]'),
   list_siblings: call(PATH, 'VideoFile[]'),
   find_subtitles: call(PATH, 'SubtitleFile[]'),
-  read_subtitle: call([arg('path', 'string'), arg('fallback', 'string')], 'string'),
+  read_subtitle: call([arg('path', 'path'), arg('fallback', 'string')], 'string'),
   load_state: call([], 'string | null'),
   save_state: call([arg('data', 'string')], 'null'),
-  find_removed: call([arg('paths', 'string[]')], 'string[]'),
+  find_removed: call([arg('paths', 'path[]')], 'string[]'),
   save_screenshot: call([arg('base64Png', 'string'), arg('fileName', 'string')], 'string'),
   save_thumb: call([arg('key', 'string'), arg('base64Jpeg', 'string')], 'string'),
   get_video_dir: call([], 'string | null'),
@@ -210,7 +214,7 @@ export const SHELL_OPERATIONS = {
     'string[] | null',
   ),
   'shell:save_dialog': call(
-    [optional('title', 'string'), optional('defaultPath', 'string'), optional('filters', 'array')],
+    [optional('title', 'string'), optional('defaultPath', 'path'), optional('filters', 'array')],
     'string | null',
   ),
   'shell:message_dialog': call(
@@ -246,6 +250,8 @@ interface ArgTypes {
   'string[]': readonly string[];
   object: object;
   array: readonly unknown[];
+  path: string;
+  'path[]': readonly string[];
 }
 
 type RequiredArgs<S extends readonly ArgSpec[]> = {

@@ -31,6 +31,8 @@ const PHRASES: Record<ArgType, string> = {
   'string[]': 'an array of strings',
   object: 'an object',
   array: 'an array',
+  path: 'a string',
+  'path[]': 'an array of strings',
 };
 
 function matches(value: unknown, type: ArgType): boolean {
@@ -39,7 +41,10 @@ function matches(value: unknown, type: ArgType): boolean {
     case 'boolean':
     case 'number':
       return typeof value === type;
+    case 'path':
+      return typeof value === 'string';
     case 'string[]':
+    case 'path[]':
       return Array.isArray(value) && value.every((v) => typeof v === 'string');
     case 'object':
       return typeof value === 'object' && value !== null && !Array.isArray(value);

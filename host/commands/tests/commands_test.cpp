@@ -8,6 +8,7 @@
 #include <set>
 #include <thread>
 
+#include "media/media_server.h"
 #include "test_support.h"
 #include "window_state/window_state.h"
 
@@ -165,6 +166,7 @@ TEST(Commands, HandlersReadWhatTheTableDeclares) {
     for (const auto& a : cmd.args) {
       switch (a.type) {
         case ArgType::String:
+        case ArgType::Path:
           args[std::string(a.key)] = std::string("\0", 1);
           break;
         case ArgType::Boolean:
@@ -174,6 +176,7 @@ TEST(Commands, HandlersReadWhatTheTableDeclares) {
           args[std::string(a.key)] = 0;
           break;
         case ArgType::StringArray:
+        case ArgType::PathArray:
         case ArgType::Array:
           args[std::string(a.key)] = Json::array();
           break;
@@ -185,5 +188,44 @@ TEST(Commands, HandlersReadWhatTheTableDeclares) {
     Outcome o = call(s, std::string(cmd.name), args);
     EXPECT_EQ(o.answers, 1) << cmd.name;
     EXPECT_EQ(o.text.find("json.exception"), std::string::npos) << cmd.name << ": " << o.text;
+  }
+}
+
+// Paths travel in the page's form (0xE9 as U+10FFE9): every command that takes one reaches the
+// file the page was given, and paths it answers with come back in that form.
+TEST(Commands, PathsInThePageFormNameTheirFiles) {
+  test::TempDir tmp;
+  const std::string esc = "\xF4\x8F\xBF\xA9";
+  test::make_dirs(tmp / "caf\xE9");
+  test::write_file(tmp / "caf\xE9/caf\xE9.mp4", "x");
+  test::write_file(tmp / "caf\xE9/caf\xE9.srt", "1\n00:00:01,000 --> 00:00:02,000\nhi\n");
+  const std::string folder = tmp / "caf" + esc, video = folder + "/caf" + esc + ".mp4",
+                    subtitle = folder + "/caf" + esc + ".srt", gone = folder + "/gone" + esc;
+  auto media = media::MediaServer::start();
+  ASSERT_NE(media, nullptr);
+  std::atomic<bool> ready{false};
+  HostState s{&ready, nullptr, media.get(), [] {}};
+  struct Case {
+    const char* name;
+    Json args;
+    std::string answer;  // the whole answer, or a part of it after `*`
+  } cases[] = {
+      {"is_dir", {{"path", folder}}, "true"},
+      {"scan_videos", {{"paths", {folder}}, {"recursive", true}}, "*\"path\":\"" + video + "\""},
+      {"list_siblings", {{"path", video}}, "*\"path\":\"" + video + "\""},
+      {"find_subtitles", {{"path", video}}, "*\"path\":\"" + subtitle + "\""},
+      {"read_subtitle", {{"path", subtitle}, {"fallback", ""}}, "*hi"},
+      // Answered with the page's own text, so it finds its entry again.
+      {"find_removed", {{"paths", {video, gone, folder}}}, "[\"" + gone + "\"]"},
+      {"register_media", {{"path", video}}, "*\"http://127.0.0.1:"},
+  };
+  for (const auto& c : cases) {
+    Outcome o = call(s, c.name, c.args);
+    EXPECT_TRUE(o.ok) << c.name << ": " << o.text;
+    if (c.answer[0] == '*') {
+      EXPECT_NE(o.text.find(c.answer.substr(1)), std::string::npos) << c.name << ": " << o.text;
+    } else {
+      EXPECT_EQ(o.text, c.answer) << c.name;
+    }
   }
 }

@@ -310,6 +310,12 @@ TEST_F(PersistTest, ScreenshotFolderResolvedOnEachCall) {
   auto r = save_screenshot("AA==", "x.png");
   ASSERT_TRUE(r.ok());
   EXPECT_EQ(*r, home.home + "/Bilder/Orvena/x.png");
+  // The answer names the file in the page's path form, here with 0xE9 as U+10FFE9.
+  home.write_user_dirs("XDG_PICTURES_DIR=\"$HOME/Bilder-\xE9\"\n");
+  auto latin1 = save_screenshot("AA==", "x.png");
+  ASSERT_TRUE(latin1.ok());
+  EXPECT_EQ(*latin1, home.home + "/Bilder-\xF4\x8F\xBF\xA9/Orvena/x.png");
+  EXPECT_EQ(test::read_file(home.home + "/Bilder-\xE9/Orvena/x.png"), std::string(1, '\0'));
   home.write_user_dirs("XDG_VIDEOS_DIR=\"$HOME/Videos\"\n");
   auto none = save_screenshot("AA==", "x.png");
   ASSERT_FALSE(none.ok());

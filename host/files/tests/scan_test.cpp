@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "files/files.h"
+#include "platform/platform.h"
 #include "test_support.h"
 
 namespace orvena::files {
@@ -153,17 +154,49 @@ TEST_F(ScanTest, SingleFileArguments) {
 }
 
 TEST_F(ScanTest, NamesThatAreNotUtf8) {
-  touch("n/caf\xE9.mkv");
-  touch("n/\xFF.mp4");
-  touch("n/ok.mp4");
-  // Raw byte order: "caf\xE9" (0x63) < "ok" (0x6F) < "\xFF".
-  EXPECT_THAT(scan({tmp / "n"}, false),
-              ElementsAre("n/caf\xEF\xBF\xBD.mkv", "n/ok.mp4", "n/\xEF\xBF\xBD.mp4"));
-  auto r = scan_videos({tmp / "n"}, false);
+  // Latin-1 names from an old archive, in a folder named the same way.
+  touch("caf\xE9/caf\xE9.mkv");
+  touch("caf\xE9/ok.mp4");
+  touch("caf\xE9/\xFF.mp4");
+  touch("caf\xE9/\xEF\xBF\xBD.mp4");  // a real U+FFFD name beside the 0xFF one
+  const std::string native_folder = tmp / "caf\xE9";
+  auto r = scan_videos({native_folder}, false);
   ASSERT_TRUE(r.ok());
-  EXPECT_EQ((*r)[0].name, "caf\xEF\xBF\xBD.mkv");
-  // The text form is valid UTF-8 all through, so it reaches the page as JSON.
-  EXPECT_NO_THROW((void)to_json((*r)[2]).dump());
+  // The page's form: 0xE9 is U+10FFE9 and 0xFF is U+10FFFF. Raw byte order: "caf\xE9" (0x63)
+  // < "ok" (0x6F) < U+FFFD (0xEF) < "\xFF".
+  const std::string folder = tmp / "caf\xF4\x8F\xBF\xA9";
+  std::vector<std::string> paths, names, natives;
+  for (const auto& v : *r) {
+    paths.push_back(v.path);
+    names.push_back(v.name);
+    natives.push_back(platform::path_from_page(v.path));
+    EXPECT_EQ(v.folder, folder);
+    // Valid UTF-8 all through, so it reaches the page as JSON.
+    EXPECT_NO_THROW((void)to_json(v).dump());
+  }
+  EXPECT_THAT(paths, ElementsAre(folder + "/caf\xF4\x8F\xBF\xA9.mkv", folder + "/ok.mp4",
+                                 folder + "/\xEF\xBF\xBD.mp4", folder + "/\xF4\x8F\xBF\xBF.mp4"));
+  EXPECT_THAT(names,
+              ElementsAre("caf\xEF\xBF\xBD.mkv", "ok.mp4", "\xEF\xBF\xBD.mp4", "\xEF\xBF\xBD.mp4"));
+  // Handed back, each path names its own file, the two U+FFFD-looking ones included.
+  EXPECT_THAT(natives,
+              ElementsAre(native_folder + "/caf\xE9.mkv", native_folder + "/ok.mp4",
+                          native_folder + "/\xEF\xBF\xBD.mp4", native_folder + "/\xFF.mp4"));
+  EXPECT_THAT(find_removed(natives), IsEmpty());
+
+  // A second sync, the file on its own, and its siblings all give the same paths, so the
+  // library keeps its entries, progress and thumbnails.
+  auto again = scan_videos({native_folder}, true);
+  ASSERT_TRUE(again.ok());
+  ASSERT_EQ(again->size(), paths.size());
+  for (size_t i = 0; i < paths.size(); ++i) EXPECT_EQ((*again)[i].path, paths[i]);
+  auto single = scan_videos({natives[0]}, false);
+  ASSERT_TRUE(single.ok());
+  ASSERT_EQ(single->size(), 1u);
+  EXPECT_EQ((*single)[0].path, paths[0]);
+  std::vector<std::string> sibling_paths;
+  for (const auto& v : list_siblings(natives[0])) sibling_paths.push_back(v.path);
+  EXPECT_THAT(sibling_paths, UnorderedElementsAre(paths[0], paths[1], paths[2], paths[3]));
 }
 
 TEST_F(ScanTest, UnreadableFoldersAndEntriesAreSkipped) {
@@ -339,6 +372,9 @@ TEST_F(ScanTest, FindRemovedDoesNotReportWhatItCannotReach) {
 TEST_F(ScanTest, VideoDirFollowsTheUserDirectories) {
   test::TestHome home;
   EXPECT_EQ(get_video_dir(), home.videos());
+  // A Latin-1 folder name reaches the page in its path form.
+  home.write_user_dirs("XDG_VIDEOS_DIR=\"$HOME/Vid\xE9os\"\n");
+  EXPECT_EQ(get_video_dir(), home.home + "/Vid\xF4\x8F\xBF\xA9os");
   home.write_user_dirs("XDG_PICTURES_DIR=\"$HOME/Pictures\"\n");
   EXPECT_EQ(get_video_dir(), std::nullopt);
 }

@@ -8,6 +8,7 @@
 
 #include "files/files.h"
 #include "files/text_decode.h"
+#include "platform/platform.h"
 #include "test_support.h"
 
 namespace orvena::files {
@@ -81,6 +82,9 @@ TEST_F(FindSubtitlesTest, FullCaseMappingAndUnusualNames) {
   auto subs = find_subtitles(tmp / "n/clip.mkv");
   ASSERT_EQ(subs.size(), 1u);
   EXPECT_EQ(subs[0].name, "Clip.\xEF\xBF\xBD.srt");
+  // Its path comes in the page's form (0xFF is U+10FFFF) and names the file when handed back.
+  EXPECT_EQ(subs[0].path, tmp / "n/Clip.\xF4\x8F\xBF\xBF.srt");
+  EXPECT_EQ(platform::path_from_page(subs[0].path), tmp / "n/Clip.\xFF.srt");
 }
 
 TEST_F(FindSubtitlesTest, LinksAndMissingPieces) {

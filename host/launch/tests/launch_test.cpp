@@ -14,6 +14,10 @@ using namespace orvena::launch;
 namespace fs = std::filesystem;
 using Args = std::vector<std::string>;
 
+// The page's form of the bytes 0xFF and 0xE9 (U+10FFFF and U+10FFE9).
+const std::string kEscFF = "\xF4\x8F\xBF\xBF";
+const std::string kEscE9 = "\xF4\x8F\xBF\xA9";
+
 namespace {
 
 // Runs each test inside its own temporary working directory holding a few entries.
@@ -31,6 +35,8 @@ class LaunchDir : public ::testing::Test {
     fs::create_directory(root_ / "dir");
     fs::create_directory(root_ / "other");
     std::ofstream(root_ / "other" / "only-there.mp4") << "x";
+    fs::create_directory(root_ / "caf\xE9");
+    std::ofstream(root_ / "caf\xE9" / "a.mp4") << "x";
     fs::create_symlink("video.mp4", root_ / "link");
     fs::create_symlink("missing.mp4", root_ / "dangling");
     fs::create_symlink("loop", root_ / "loop");
@@ -76,8 +82,9 @@ TEST_F(LaunchDir, FilterTable) {
        {"prog", "locked/inner.mp4"},
        root_user ? Args{"locked/inner.mp4"} : Args{}},
       {"cannot be queried: link loop, name too long", {"prog", "loop", std::string(300, 'a')}, {}},
-      // The U+FFFD-named file exists, but the argument meant the other file: not opened.
-      {"not valid UTF-8", {"prog", "\xff.mp4", "video.mp4"}, {"video.mp4"}},
+      // Handed on in the page's form, which names this file and not the U+FFFD-named one.
+      {"not valid UTF-8", {"prog", "\xff.mp4", "video.mp4"}, {kEscFF + ".mp4", "video.mp4"}},
+      {"folder not valid UTF-8", {"prog", "caf\xE9/a.mp4"}, {"caf" + kEscE9 + "/a.mp4"}},
       {"NUL byte", {"prog", std::string("video.mp4\0junk", 14)}, {}},
   };
   for (const auto& c : cases) {
@@ -88,10 +95,12 @@ TEST_F(LaunchDir, FilterTable) {
 
 TEST_F(LaunchDir, GetLaunchArgsUsesOwnCommandLine) {
   std::string prog = (root_ / "video.mp4").string(), a = "--no-sandbox", b = "video.mp4",
-              c = "nope", d = "\xff";
-  char* argv[] = {prog.data(), a.data(), b.data(), c.data(), d.data(), nullptr};
-  set_own_arguments(5, argv);
-  EXPECT_EQ(get_launch_args(), Args{"video.mp4"});
+              c = "nope", d = "\xff", e = "\xff.mp4";
+  char* argv[] = {prog.data(), a.data(), b.data(), c.data(), d.data(), e.data(), nullptr};
+  set_own_arguments(6, argv);
+  // Relative to this process's own working directory, and left relative.
+  EXPECT_EQ(get_launch_args(), (Args{"video.mp4", kEscFF + ".mp4"}));
+  fs::remove(root_ / "\xff.mp4");
   // Computed on every call against the current disk.
   fs::remove(root_ / "video.mp4");
   EXPECT_EQ(get_launch_args(), Args{});
@@ -100,23 +109,44 @@ TEST_F(LaunchDir, GetLaunchArgsUsesOwnCommandLine) {
 }
 
 TEST_F(LaunchDir, SecondLaunch) {
+  const std::string root = root_.string(), other = (root_ / "other").string();
+  const std::string abs_video = root + "/video.mp4";
   struct Case {
     const char* what;
     Args args;
     std::string cwd;
     std::vector<std::string> log;  // "show", or "emit" + each path
   } cases[] = {
-      {"paths: show, then emit",
+      {"paths: show, then emit, joined to the launch's folder",
        {"other-prog", "video.mp4", "missing", "dir"},
-       "/",
-       {"show", "emit video.mp4 dir"}},
+       root,
+       {"show", "emit " + abs_video + " " + root + "/dir"}},
       {"no arguments: show only", {"other-prog"}, "/", {"show"}},
-      {"only options and missing paths: show only", {"p", "--x", "missing"}, "/", {"show"}},
-      // Tested against this process's working directory, never the forwarded one.
-      {"relative to the running instance",
+      {"only options and missing paths: show only", {"p", "--x", "missing"}, root, {"show"}},
+      // This instance's working directory holds video.mp4, the launch's folder does not.
+      {"relative to the later launch, not to the running instance",
        {"p", "only-there.mp4", "video.mp4"},
-       (root_ / "other").string(),
-       {"show", "emit video.mp4"}},
+       other,
+       {"show", "emit " + other + "/only-there.mp4"}},
+      {"folder given with a trailing slash",
+       {"p", "only-there.mp4"},
+       other + "/",
+       {"show", "emit " + other + "/only-there.mp4"}},
+      {"absolute paths ignore the folder", {"p", abs_video}, other, {"show", "emit " + abs_video}},
+      {"an option naming a file there stays an option", {"p", "--foo.mp4"}, root, {"show"}},
+      {"an empty argument does not name the folder", {"p", ""}, root, {"show"}},
+      {"no folder sent: relative names cannot be placed",
+       {"p", "video.mp4", abs_video},
+       "",
+       {"show", "emit " + abs_video}},
+      {"names not valid UTF-8 in the page's form",
+       {"p", "\xff.mp4", "a.mp4"},
+       root,
+       {"show", "emit " + root + "/" + kEscFF + ".mp4"}},
+      {"folder not valid UTF-8",
+       {"p", "a.mp4"},
+       root + "/caf\xE9",
+       {"show", "emit " + root + "/caf" + kEscE9 + "/a.mp4"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -135,10 +165,10 @@ TEST_F(LaunchDir, SecondLaunch) {
 TEST_F(LaunchDir, SecondLaunchSurvivesFailingShowAndEmit) {
   int emitted = 0;
   on_second_launch(
-      {"p", "video.mp4"}, "/", [] { throw std::runtime_error("no window"); },
+      {"p", "video.mp4"}, root_, [] { throw std::runtime_error("no window"); },
       [&](const Args&) { ++emitted; });
   EXPECT_EQ(emitted, 1);
   EXPECT_NO_THROW(on_second_launch(
-      {"p", "video.mp4"}, "/", [] {}, [](const Args&) { throw std::runtime_error("no page"); }));
-  EXPECT_NO_THROW(on_second_launch({"p", "video.mp4"}, "/", nullptr, nullptr));
+      {"p", "video.mp4"}, root_, [] {}, [](const Args&) { throw std::runtime_error("no page"); }));
+  EXPECT_NO_THROW(on_second_launch({"p", "video.mp4"}, root_, nullptr, nullptr));
 }

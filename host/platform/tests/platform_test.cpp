@@ -1,5 +1,5 @@
 // The Linux platform layer: folders, user directories, mount roots, canonical paths, file
-// replacement, path text.
+// replacement.
 #include "platform/platform.h"
 
 #include <gtest/gtest.h>
@@ -114,7 +114,7 @@ TEST(PlatformTest, VolumePresentUnlessMissingOrEmpty) {
   EXPECT_TRUE(volume_present(tmp.path()));
 }
 
-TEST(PlatformTest, CanonicalPathAndText) {
+TEST(PlatformTest, CanonicalPath) {
   test::TempDir tmp;
   test::make_dirs(tmp / "a/b");
   test::write_file(tmp / "a/b/f.mp4", "x");
@@ -124,10 +124,6 @@ TEST(PlatformTest, CanonicalPathAndText) {
   EXPECT_EQ(canonical_path(tmp / "missing"), std::nullopt);
   EXPECT_EQ(canonical_path(""), std::nullopt);
   EXPECT_EQ(canonical_path(std::string("/tmp\0/x", 7)), std::nullopt);
-
-  EXPECT_EQ(path_to_text("/v/caf\xE9/\xF0\x9F\x98\x80.mp4"),
-            "/v/caf\xEF\xBF\xBD/\xF0\x9F\x98\x80.mp4");
-  EXPECT_EQ(path_to_text("/v/\xE2\x82"), "/v/\xEF\xBF\xBD");
 }
 
 }  // namespace

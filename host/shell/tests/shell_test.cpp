@@ -68,6 +68,13 @@ TEST(FileAddress, ServesRegularFilesOnly) {
   EXPECT_EQ(read_all(ok.fd), "jpeg bytes");
   ::close(ok.fd);
 
+  // The page addresses a Latin-1 name by its path form (0xE9 as U+10FFE9, percent-encoded).
+  std::ofstream(tmp / "caf\xE9.jpg") << "latin-1";
+  FileAnswer latin1 = open_file_address(address_of(tmp / "caf\xF4\x8F\xBF\xA9.jpg"));
+  ASSERT_GE(latin1.fd, 0) << latin1.error;
+  EXPECT_EQ(read_all(latin1.fd), "latin-1");
+  ::close(latin1.fd);
+
   // A FIFO without a writer would block a plain open for ever; here it is refused at once.
   const std::string refused[] = {
       address_of(tmp / "pipe.jpg"),

@@ -1,6 +1,6 @@
 // The library screen's filter and order.
 import { naturalCompare } from '../queue/order';
-import { baseName } from '../paths';
+import { displayName } from '../paths';
 import type { VideoFile } from '../document/types';
 import { searchFold } from '../text';
 
@@ -11,7 +11,7 @@ export function filterLibrary(library: readonly VideoFile[], query: string): Vid
   const needle = searchFold(query.trim());
   if (needle === '') return [...library];
   return library.filter((f) =>
-    searchFold(`${f.name} ${baseName(f.folder ?? '')}`).includes(needle),
+    searchFold(`${f.name} ${displayName(f.folder ?? '')}`).includes(needle),
   );
 }
 

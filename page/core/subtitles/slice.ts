@@ -1,6 +1,6 @@
 import { engine } from '../engine/engine';
 import { currentLanguage, t } from '../i18n';
-import { baseName, pathKey } from '../paths';
+import { displayName, pathKey } from '../paths';
 import { withTrackChoice } from '../queue/history';
 import { chooseSub, subChoiceKey } from '../tracks/choice';
 import type { TrackChoice } from '../tracks/types';
@@ -193,7 +193,7 @@ export const createSubtitleSlice: Slice<SubtitleSlice> = (set, get) => {
       path = Array.isArray(chosen) && typeof chosen[0] === 'string' ? chosen[0] : undefined;
       if (!path) return;
     }
-    const track: SubtitleTrack = { id: nextFileId(), label: baseName(path), path };
+    const track: SubtitleTrack = { id: nextFileId(), label: displayName(path), path };
     set({ subTracks: [...get().subTracks, track] });
     await selectSub(get().subTracks.indexOf(track));
   };

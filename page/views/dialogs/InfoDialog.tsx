@@ -1,5 +1,6 @@
 import { useEffect } from 'react';
 import type { ReactNode } from 'react';
+import { pathText } from '../../core/paths';
 import { readout } from '../../core/playback';
 import { clockText } from '../../core/text';
 import { useLang, useT } from '../../core/i18n';
@@ -58,7 +59,7 @@ export function InfoDialog() {
     >
       <dl className="grid grid-cols-[120px_minmax(0,1fr)] gap-x-4 gap-y-3 tabular-nums">
         <Row label={t('name')}>{item.name}</Row>
-        <Row label={t('path')}>{item.path}</Row>
+        <Row label={t('path')}>{pathText(item.path)}</Row>
         <Row label={t('fileSize')}>{sizeText(item.size)}</Row>
         <Row label={t('duration')}>{clockText(duration)}</Row>
         <Row label={t('resolution')}>

@@ -1,6 +1,6 @@
 import type { MouseEvent } from 'react';
 import { useLang, useT } from '../../core/i18n';
-import { baseName, pathKey } from '../../core/paths';
+import { displayName, pathKey } from '../../core/paths';
 import { useStore, type VideoFile } from '../../core/store';
 import { sizeText } from '../../core/text';
 import { Icon, VideoThumb } from '../controls';
@@ -56,7 +56,7 @@ export function LibraryCard(p: LibraryItemProps) {
         {file.name}
       </div>
       <div className="truncate px-1 text-body-sm tabular-nums text-on-surface-variant">
-        {baseName(file.folder ?? '')} · {sizeText(file.size)}
+        {displayName(file.folder ?? '')} · {sizeText(file.size)}
       </div>
     </div>
   );
@@ -98,7 +98,7 @@ export function LibraryRow(p: LibraryItemProps) {
           {file.name}
         </div>
         <div className="truncate text-body-sm text-on-surface-variant">
-          {baseName(file.folder ?? '')}
+          {displayName(file.folder ?? '')}
         </div>
       </div>
       <span className="hidden w-20 shrink-0 text-right text-body-sm tabular-nums text-on-surface-variant md:block">

@@ -1,4 +1,5 @@
 import { t } from '../../core/i18n';
+import { pathText } from '../../core/paths';
 import { useStore } from '../../core/store';
 import { openWithDefault, revealInExplorer } from '../../core/shell';
 
@@ -15,12 +16,12 @@ export function openFileWithDefault(path: string): void {
   openWithDefault(path).catch(ignore);
 }
 
-/** Puts a file's path on the clipboard and says whether that worked. */
+/** Puts a file's path, as the user sees it, on the clipboard and says whether that worked. */
 export async function copyFilePath(path: string): Promise<void> {
   const { showToast } = useStore.getState();
   try {
     if (!navigator.clipboard?.writeText) throw new Error('no clipboard');
-    await navigator.clipboard.writeText(path);
+    await navigator.clipboard.writeText(pathText(path));
     showToast(t('pathCopied'));
   } catch {
     showToast(t('copyFailed'));

@@ -1,4 +1,5 @@
 import { useT } from '../../core/i18n';
+import { pathText } from '../../core/paths';
 import { useStore } from '../../core/store';
 import { Button, Icon, IconButton, Switch } from '../controls';
 import { SectionCard, SettingRow } from './layout';
@@ -47,10 +48,10 @@ export function LibraryPage() {
               >
                 <Icon name="folder" size={20} className="text-on-surface-variant" />
                 <span
-                  title={folder}
+                  title={pathText(folder)}
                   className="min-w-0 flex-1 truncate text-body-md text-on-surface"
                 >
-                  {folder}
+                  {pathText(folder)}
                 </span>
                 <IconButton
                   icon="close"
