@@ -71,10 +71,14 @@ const srtTime = (s) => {
 // A video carrying several audio and subtitle tracks of its own. `audio`: [{ language, title,
 // frequency }] (a sine tone per track, so a test can tell by ear which one plays); `subs`:
 // [{ language, title, cues: [[start, end, text], …] }]. The first of each kind is the file's
-// default. SubRip in Matroska, mov_text in MP4.
-export function makeTrackedVideo(file, { seconds = 20, size = '320x240', audio = [], subs = [] } = {}) {
+// default. SubRip in Matroska, mov_text in MP4, WebVTT in WebM, unless `subCodec` names another
+// (ass for Matroska).
+export function makeTrackedVideo(
+  file,
+  { seconds = 20, size = '320x240', audio = [], subs = [], subCodec: chosenSubCodec } = {},
+) {
   const ext = file.slice(file.lastIndexOf('.') + 1).toLowerCase();
-  const subCodec = SUB_CODECS[ext];
+  const subCodec = chosenSubCodec ?? SUB_CODECS[ext];
   if (subs.length && !subCodec) throw new Error(`no subtitle codec for .${ext}`);
   const inputs = ['-f', 'lavfi', '-i', `testsrc2=size=${size}:rate=25`];
   const maps = ['-map', '0:v'];

@@ -279,3 +279,79 @@ test('an MP4 file’s mov_text track is listed by its language in Vietnamese and
     await p.quit();
   }
 });
+
+// Three tracks of the file's own in each subtitle format: the Vietnamese interface chooses the
+// last, then the subtitle menu switches to the second mid-video. Open fault, kept running so
+// its table shows where it stands: the engine's classic pipeline (playbin) passes only its
+// current text stream, the first, to the page and never changes it when the page changes a
+// track's mode; the track chosen is listed but gets no cue. WEBKIT_GST_USE_PLAYBIN3=1 gave the
+// third track its cues in one run and none in the next, and a switch still brought none.
+// Measured with the classic pipeline: ASS tracks in Matroska are listed without their
+// languages ("Track 1…3"), and WebVTT tracks in Matroska are not listed at all.
+const ALL_SUB_TRACKS_TODO =
+  'the engine reads only the first embedded text stream; the others get no cue (see the comment)';
+test('every embedded subtitle track shows its cues, chosen at the start or switched to mid-video', { todo: ALL_SUB_TRACKS_TODO }, async () => {
+  const cases = [
+    ['SubRip.mkv', {}],
+    ['ASS.mkv', { subCodec: 'ass' }],
+    ['WebVTT.mkv', { subCodec: 'webvtt' }],
+    ['movtext.mp4', {}],
+  ];
+  const overlayStarts = `const v = document.querySelector('${VIDEO}');
+    const cue = document.querySelector('[data-testid="subtitle-cue"]');
+    const text = cue ? cue.textContent.trim() : '';
+    return text.startsWith(arguments[0]) && { t: v.currentTime, text };`;
+  const rows = [];
+  try {
+    for (const [name, how] of cases) {
+      const home = makeHome();
+      const video = makeTrackedVideo(path.join(home, 'Videos', name), {
+        seconds: 24,
+        ...how,
+        audio: [{ language: 'eng' }],
+        subs: [
+          { language: 'eng', cues: everyTwo('English', 24) },
+          { language: 'fra', cues: everyTwo('Bonjour', 24) },
+          { language: 'vie', cues: everyTwo('Tiếng Việt', 24) },
+        ],
+      });
+      fs.mkdirSync(dataFolder(home), { recursive: true });
+      fs.writeFileSync(
+        path.join(dataFolder(home), 'state.json'),
+        JSON.stringify({ v: 2, settings: { language: 'vi' } }),
+      );
+      const row = { name, first: 'no cue', switched: 'no cue' };
+      rows.push(row);
+      const p = await launch({ home, args: [video] });
+      try {
+        const first = await p.waitFor(overlayStarts, 30000, 'Tiếng Việt').catch(() => null);
+        if (first) row.first = `${first.text} at ${first.t.toFixed(1)} s`;
+        await openSubmenu(p, 'Phụ đề');
+        const listed = (await entries(p, SUB, '[role^="menuitem"]')).map(([label]) => label);
+        const french = listed.find((l) => l.startsWith('Tiếng Pháp'));
+        if (!french) {
+          row.switched = `not listed (${listed.slice(0, 5).join(', ')})`;
+          continue;
+        }
+        await chooseIn(p, SUB, french);
+        const at = await p.run(`return document.querySelector('${VIDEO}').currentTime`);
+        const switched = await p.waitFor(overlayStarts, 30000, 'Bonjour').catch(() => null);
+        if (switched) {
+          row.switched = `${switched.text} at ${switched.t.toFixed(1)} s (chosen at ${at.toFixed(1)} s)`;
+          // Cue n runs from 2n - 1.5 s: the one shown is current, not one from before the switch.
+          const n = Number(switched.text.split(' ').pop());
+          if (2 * n - 0.5 < at) row.switched += ' is from before the switch';
+        }
+      } finally {
+        await p.quit();
+      }
+    }
+  } finally {
+    console.log('file          chosen at the start (3rd track)   switched to the 2nd');
+    for (const r of rows) console.log(`${r.name.padEnd(13)} ${r.first.padEnd(33)} ${r.switched}`);
+  }
+  assert.deepEqual(
+    rows.filter((r) => r.first === 'no cue' || !/^Bonjour \d+ at [\d.]+ s \(chosen at [\d.]+ s\)$/.test(r.switched)).map((r) => r.name),
+    [],
+  );
+});
