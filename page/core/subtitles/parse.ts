@@ -322,9 +322,18 @@ export function parseSrtVtt(text: string): Cue[] {
 }
 
 function finish(cue: OpenCue | null, cues: Cue[]): void {
-  if (!cue) return;
+  if (!cue || !shown(cue.start, cue.end)) return;
   const body = cue.lines.join('\n').trim();
   if (body) cues.push({ start: cue.start, end: cue.end, text: body });
+}
+
+/**
+ * Whether a cue from `start` to `end` is ever on screen (start ≤ t < end). A
+ * cue that ends when or before it starts is a slip of its writer; keeping it
+ * would only make a file of nothing else look like one with subtitles.
+ */
+function shown(start: number, end: number): boolean {
+  return end > start;
 }
 
 /**
@@ -424,10 +433,11 @@ function readDialogue(line: string, startAt: number, endAt: number, textAt: numb
   if (body.includes('{')) body = withoutOverrides(body);
   if (body.includes('\\')) body = body.replace(/\\[Nn]/g, '\n').replace(/\\h/g, ' ');
   body = body.trim();
-  if (!body || Number.isNaN(start) || Number.isNaN(end)) return null;
   // Some tools shift a whole script earlier and leave the first lines below
   // zero; they are shown from the start.
-  return { start: Math.max(0, start), end, text: body };
+  start = Math.max(0, start);
+  if (!body || !shown(start, end)) return null; // an unreadable time (NaN) is never shown
+  return { start, end, text: body };
 }
 
 /**
@@ -475,8 +485,8 @@ function nthField(line: string, n: number): string {
 }
 
 /**
- * Cues of a subtitle file, sorted by start; cues starting together keep their
- * file order. `ext` is the file's extension ("ass" and "ssa" select the ASS
+ * Cues of a subtitle file, each ending after it starts, sorted by start; cues
+ * starting together keep their file order. `ext` is the file's extension ("ass" and "ssa" select the ASS
  * parser, anything else the SubRip/WebVTT one).
  */
 export function parseSubtitles(text: string, ext: string): Cue[] {
