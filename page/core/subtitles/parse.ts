@@ -1,3 +1,4 @@
+import { hasControls, withoutControls } from './text';
 import type { Cue } from './types';
 
 // Both parsers skip whatever they cannot read and keep the rest: a subtitle
@@ -323,7 +324,17 @@ export function parseSrtVtt(text: string): Cue[] {
 
 function finish(cue: OpenCue | null, cues: Cue[]): void {
   if (!cue || !shown(cue.start, cue.end)) return;
-  const body = cue.lines.join('\n').trim();
+  let body = cue.lines.join('\n');
+  // A line of nothing but control characters has nothing to show either; kept
+  // as an empty line, it would be one no SubRip or WebVTT cue can hold (an
+  // empty line ends the cue), so the text could not be written out again.
+  if (hasControls(body)) {
+    body = cue.lines
+      .map(withoutControls)
+      .filter((line) => line !== '')
+      .join('\n');
+  }
+  body = body.trim();
   if (body) cues.push({ start: cue.start, end: cue.end, text: body });
 }
 
@@ -432,7 +443,7 @@ function readDialogue(line: string, startAt: number, endAt: number, textAt: numb
   if (endAt >= textAt) end = parseAssTime(nthField(line, endAt));
   if (body.includes('{')) body = withoutOverrides(body);
   if (body.includes('\\')) body = body.replace(/\\[Nn]/g, '\n').replace(/\\h/g, ' ');
-  body = body.trim();
+  body = withoutControls(body).trim();
   // Some tools shift a whole script earlier and leave the first lines below
   // zero; they are shown from the start.
   start = Math.max(0, start);
