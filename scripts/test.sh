@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, checks the host sources' layout, and runs every test: host
 # unit tests (plain and with ASan+UBSan), the page's checks and unit tests, the program driven
-# through WebDriver in a private X server, and each fuzzer for a bounded time.
+# through WebDriver in a private X server, and each fuzzer for a bounded time (failing any
+# whose coverage stays below its floor).
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -65,17 +66,37 @@ program_tests() {
   echo "-- running again, once: ${again[*]}"
   (cd e2e && bash ../scripts/with-display.sh npm run --silent test:files -- "${again[@]}")
 }
+# Each fuzzer runs for fuzz_seconds from its seed corpus, then its final coverage is printed
+# and checked against the floor its folder's coverage_floors file gives it: a fuzzer blind to
+# the code it tests (built without coverage instrumentation) stays at its harness's few points
+# and fails here instead of passing unnoticed. A fuzzer without a floor fails too.
 fuzz_all() {
-  local ok=0 f corpus
+  local ok=0 f name corpus seeds floor last cov ft corp speed
   for f in $(find build-fuzz -type f -name 'fuzz_*' -perm -u+x | sort); do
+    name="$(basename "$f")"
     corpus="$(mktemp -d)"
-    local seeds
-    seeds="$(find host -type d -name "corpus_$(basename "$f")" | head -1)"
-    echo "-- $(basename "$f") for ${fuzz_seconds} s"
+    seeds="$(find host -type d -name "corpus_$name" | head -1)"
+    floor="$(cat host/*/fuzz/coverage_floors 2>/dev/null | awk -v n="$name" '$1 == n { print $2 }')"
+    echo "-- $name for ${fuzz_seconds} s"
     if ! "$f" -max_total_time="$fuzz_seconds" -print_final_stats=0 "$corpus" ${seeds:+"$seeds"} \
       >"$corpus.log" 2>&1; then
       tail -40 "$corpus.log"
       ok=1
+    else
+      # libFuzzer's last status line: "#N DONE cov: C ft: F corp: U/B lim: L exec/s: E rss: R".
+      last="$(grep -E '^#[0-9]+.* cov: ' "$corpus.log" | tail -1)"
+      cov="$(sed -n 's/.* cov: \([0-9]*\).*/\1/p' <<<"$last")"
+      ft="$(sed -n 's/.* ft: \([0-9]*\).*/\1/p' <<<"$last")"
+      corp="$(sed -n 's/.* corp: \([0-9]*\).*/\1/p' <<<"$last")"
+      speed="$(sed -n 's/.* exec\/s: \([0-9]*\).*/\1/p' <<<"$last")"
+      echo "   cov ${cov:-?} (floor ${floor:-none}), ft ${ft:-?}, corpus ${corp:-?}, ${speed:-?} exec/s"
+      if [[ -z $floor ]]; then
+        echo "   $name has no coverage floor in host/*/fuzz/coverage_floors"
+        ok=1
+      elif [[ -z $cov ]] || ((cov < floor)); then
+        echo "   $name's coverage is below its floor: is the code it tests instrumented?"
+        ok=1
+      fi
     fi
     rm -rf "$corpus" "$corpus.log"
   done

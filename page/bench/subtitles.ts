@@ -122,7 +122,7 @@ function timeLookup(): void {
 // A damaged or binary file gives single lines of any length: the tag and
 // brace scans must stay linear in them.
 function timeLongLines(): void {
-  for (const unit of ['<a', '{']) {
+  for (const unit of ['<a', '{', '<1:2', '&#1', '->', '0 : 0 :', '\0\x1b']) {
     const line = unit.repeat(Math.ceil(1_000_000 / unit.length));
     const runs: number[] = [];
     for (let i = 0; i < 5; i++) {
@@ -132,7 +132,7 @@ function timeLongLines(): void {
       runs.push(performance.now() - t0);
     }
     console.log(
-      `style and parse a 1 MB line of "${unit}": median ${median(runs).toFixed(1)} ms, ` +
+      `style and parse a 1 MB line of ${JSON.stringify(unit)}: median ${median(runs).toFixed(1)} ms, ` +
         `best ${Math.min(...runs).toFixed(1)} ms (target < 100 ms)`,
     );
   }

@@ -78,6 +78,9 @@ describe('style split', () => {
     ['<i>open\nnext</i> line', [[run('open', 'i')], [run('next', 'i'), run(' line')]]],
     ['<b>a\n<u>b\nc</b></u>\nd', [[run('a', 'b')], [run('b', 'bu')], [run('c', 'bu')], [run('d')]]],
     ['a < b > c', [[run('a < b > c')]]],
+    // References to 128-159 mean windows-1252; controls are not drawn, blank ones are spaces.
+    ['&#150; it&#146;s &#x80;5 &#129;', [[run('\u2013 it\u2019s \u20ac5 \ufffd')]]],
+    ['tab&#9;feed&#10;bell&#7;<i>\0\x1b</i>\x85end', [[run('tab feed bell end')]]],
     ['', [[]]],
   ])('%j', (text, expected) => {
     expect(splitStyle(text)).toEqual(expected);

@@ -1,3 +1,4 @@
+import { hasControls, withoutControls } from './text';
 import type { Cue } from './types';
 
 // Both parsers skip whatever they cannot read and keep the rest: a subtitle
@@ -322,9 +323,28 @@ export function parseSrtVtt(text: string): Cue[] {
 }
 
 function finish(cue: OpenCue | null, cues: Cue[]): void {
-  if (!cue) return;
-  const body = cue.lines.join('\n').trim();
+  if (!cue || !shown(cue.start, cue.end)) return;
+  let body = cue.lines.join('\n');
+  // A line of nothing but control characters has nothing to show either; kept
+  // as an empty line, it would be one no SubRip or WebVTT cue can hold (an
+  // empty line ends the cue), so the text could not be written out again.
+  if (hasControls(body)) {
+    body = cue.lines
+      .map(withoutControls)
+      .filter((line) => line !== '')
+      .join('\n');
+  }
+  body = body.trim();
   if (body) cues.push({ start: cue.start, end: cue.end, text: body });
+}
+
+/**
+ * Whether a cue from `start` to `end` is ever on screen (start ≤ t < end). A
+ * cue that ends when or before it starts is a slip of its writer; keeping it
+ * would only make a file of nothing else look like one with subtitles.
+ */
+function shown(start: number, end: number): boolean {
+  return end > start;
 }
 
 /**
@@ -423,11 +443,12 @@ function readDialogue(line: string, startAt: number, endAt: number, textAt: numb
   if (endAt >= textAt) end = parseAssTime(nthField(line, endAt));
   if (body.includes('{')) body = withoutOverrides(body);
   if (body.includes('\\')) body = body.replace(/\\[Nn]/g, '\n').replace(/\\h/g, ' ');
-  body = body.trim();
-  if (!body || Number.isNaN(start) || Number.isNaN(end)) return null;
+  body = withoutControls(body).trim();
   // Some tools shift a whole script earlier and leave the first lines below
   // zero; they are shown from the start.
-  return { start: Math.max(0, start), end, text: body };
+  start = Math.max(0, start);
+  if (!body || !shown(start, end)) return null; // an unreadable time (NaN) is never shown
+  return { start, end, text: body };
 }
 
 /**
@@ -475,8 +496,8 @@ function nthField(line: string, n: number): string {
 }
 
 /**
- * Cues of a subtitle file, sorted by start; cues starting together keep their
- * file order. `ext` is the file's extension ("ass" and "ssa" select the ASS
+ * Cues of a subtitle file, each ending after it starts, sorted by start; cues
+ * starting together keep their file order. `ext` is the file's extension ("ass" and "ssa" select the ASS
  * parser, anything else the SubRip/WebVTT one).
  */
 export function parseSubtitles(text: string, ext: string): Cue[] {

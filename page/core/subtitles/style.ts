@@ -1,3 +1,5 @@
+import { withoutControls } from './text';
+
 /** A stretch of cue text drawn with one set of flags. */
 export interface StyledRun {
   text: string;
@@ -19,7 +21,9 @@ const isDigit = (c: number) => c >= 48 && c <= 57;
  * they hold across the lines of the cue until closed; colours, WebVTT voice,
  * class, language and ruby tags, the timestamps of captions that are shown
  * word by word, and override blocks are dropped with their text kept.
- * Character references (&amp; and the like) are decoded in the text.
+ * Character references (&amp; and the like) are decoded in the text, and
+ * control characters left out (blank ones drawn as a space): cues of the
+ * video's own tracks come here as the engine read them.
  */
 export function splitStyle(text: string): StyledRun[][] {
   const flags: Flags = { i: false, b: false, u: false };
@@ -46,6 +50,8 @@ function splitLine(line: string, flags: Flags): StyledRun[] {
     if (from >= to) return;
     let piece = line.slice(from, to);
     if (piece.includes('&')) piece = decodeReferences(piece);
+    piece = withoutControls(piece);
+    if (!piece) return;
     const prev = runs[runs.length - 1];
     if (prev && prev.i === flags.i && prev.b === flags.b && prev.u === flags.u) prev.text += piece;
     else runs.push({ text: piece, i: flags.i, b: flags.b, u: flags.u });
@@ -135,16 +141,26 @@ const NAMED = new Map([
 
 const REFERENCE = /&(?:#[xX]([0-9a-fA-F]{1,8})|#([0-9]{1,8})|([a-zA-Z]{2,6}));/g;
 
+// Characters 80-9F of windows-1252, U+FFFD where it has none.
+const WINDOWS_1252_HIGH =
+  '\u20ac\ufffd\u201a\u0192\u201e\u2026\u2020\u2021\u02c6\u2030\u0160\u2039\u0152\ufffd\u017d\ufffd' +
+  '\ufffd\u2018\u2019\u201c\u201d\u2022\u2013\u2014\u02dc\u2122\u0161\u203a\u0153\ufffd\u017e\u0178';
+
 /**
  * Text with its character references decoded: the named ones subtitle files
  * use, and decimal and hexadecimal ones. Unknown names stay as written; a
- * number that names no character becomes U+FFFD.
+ * number that names no character becomes U+FFFD. Numbers 128 to 159 name the
+ * windows-1252 characters their writers meant (&#150; is an en dash, &#146;
+ * an apostrophe), as in a web page; they are control codes in Unicode. A line
+ * feed written as a reference is a space: cue lines are split before.
  */
 export function decodeReferences(text: string): string {
   return text.replace(REFERENCE, (whole, hex?: string, dec?: string, name?: string) => {
     if (name !== undefined) return NAMED.get(name) ?? whole;
     const cp = hex !== undefined ? parseInt(hex, 16) : Number(dec);
     if (cp === 0 || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) return '\ufffd';
+    if (cp >= 0x80 && cp <= 0x9f) return WINDOWS_1252_HIGH[cp - 0x80];
+    if (cp === 10) return ' ';
     return String.fromCodePoint(cp);
   });
 }
