@@ -27,16 +27,17 @@ function controlIn(text: string): string | null {
 
 /**
  * What the parsers promise of their cues, or null when all of it holds: sorted
- * by start, each starting at a finite time not below zero and ending after it
- * (a cue that ends when it starts is never on screen), with trimmed, non-empty
- * text free of control characters but the line feeds between its lines.
+ * by start, each starting at a finite time not below zero and ending at a
+ * finite time, with trimmed, non-empty text free of control characters but the
+ * line feeds between its lines. A cue keeps the times its file gives it, also
+ * when it ends when or before it starts: the lookup never shows such a cue.
  */
 function broken(cues: Cue[]): string | null {
   for (let i = 0; i < cues.length; i++) {
     const { start, end, text } = cues[i];
     const at = `cue ${i} ${JSON.stringify(cues[i])}`;
     if (!Number.isFinite(start) || start < 0) return `${at}: start`;
-    if (!(end > start)) return `${at}: ends before it starts`;
+    if (!Number.isFinite(end)) return `${at}: end`;
     if (i > 0 && start < cues[i - 1].start) return `${at}: out of order`;
     if (!text || text !== text.trim()) return `${at}: text not trimmed`;
     const control = controlIn(text);

@@ -263,23 +263,6 @@ describe('SubRip/WebVTT parser', () => {
     }
   });
 
-  it('drops cues that end when or before they start, with the text that continues them', () => {
-    const text = srt(
-      '00:00:02,000 --> 00:00:02,000',
-      'zero length',
-      '',
-      '00:00:05,000 --> 00:00:01,000',
-      'ends first',
-      '',
-      'continued',
-      '',
-      '00:00:03,000 --> 00:00:04,000',
-      'kept',
-    );
-    expect(parseSubtitles(text, 'srt')).toEqual([cue(3, 4, 'kept')]);
-    expect(parseSubtitles(`WEBVTT\n\n${text}`, 'vtt')).toEqual([cue(3, 4, 'kept')]);
-  });
-
   it('leaves control characters out of the text, and lines of nothing else', () => {
     const text = srt(
       '00:00:01,000 --> 00:00:02,000',
@@ -366,17 +349,6 @@ describe('ASS/SSA parser', () => {
         'Dialogue: 0,0:00:03.00,0:00:04.00,Default,,0,0,0,,outside',
       ),
       [cue(1, 2, 'inside')],
-    ],
-    [
-      'cues ending when or before they start, also once moved up to zero, are dropped',
-      srt(
-        '[Events]',
-        'Dialogue: 0,0:00:02.00,0:00:02.00,Default,,0,0,0,,zero length',
-        'Dialogue: 0,0:00:03.00,0:00:01.00,Default,,0,0,0,,ends first',
-        'Dialogue: 0,-0:00:02.00,-0:00:01.00,Default,,0,0,0,,before zero',
-        'Dialogue: 0,-0:00:02.00,0:00:01.00,Default,,0,0,0,,kept',
-      ),
-      [cue(0, 1, 'kept')],
     ],
     [
       'control characters left out of the text, blank ones as spaces',

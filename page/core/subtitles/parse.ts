@@ -323,7 +323,7 @@ export function parseSrtVtt(text: string): Cue[] {
 }
 
 function finish(cue: OpenCue | null, cues: Cue[]): void {
-  if (!cue || !shown(cue.start, cue.end)) return;
+  if (!cue) return;
   let body = cue.lines.join('\n');
   // A line of nothing but control characters has nothing to show either; kept
   // as an empty line, it would be one no SubRip or WebVTT cue can hold (an
@@ -336,15 +336,6 @@ function finish(cue: OpenCue | null, cues: Cue[]): void {
   }
   body = body.trim();
   if (body) cues.push({ start: cue.start, end: cue.end, text: body });
-}
-
-/**
- * Whether a cue from `start` to `end` is ever on screen (start ≤ t < end). A
- * cue that ends when or before it starts is a slip of its writer; keeping it
- * would only make a file of nothing else look like one with subtitles.
- */
-function shown(start: number, end: number): boolean {
-  return end > start;
 }
 
 /**
@@ -444,11 +435,10 @@ function readDialogue(line: string, startAt: number, endAt: number, textAt: numb
   if (body.includes('{')) body = withoutOverrides(body);
   if (body.includes('\\')) body = body.replace(/\\[Nn]/g, '\n').replace(/\\h/g, ' ');
   body = withoutControls(body).trim();
+  if (!body || Number.isNaN(start) || Number.isNaN(end)) return null;
   // Some tools shift a whole script earlier and leave the first lines below
   // zero; they are shown from the start.
-  start = Math.max(0, start);
-  if (!body || !shown(start, end)) return null; // an unreadable time (NaN) is never shown
-  return { start, end, text: body };
+  return { start: Math.max(0, start), end, text: body };
 }
 
 /**
@@ -496,8 +486,8 @@ function nthField(line: string, n: number): string {
 }
 
 /**
- * Cues of a subtitle file, each ending after it starts, sorted by start; cues
- * starting together keep their file order. `ext` is the file's extension ("ass" and "ssa" select the ASS
+ * Cues of a subtitle file, sorted by start; cues starting together keep their
+ * file order. `ext` is the file's extension ("ass" and "ssa" select the ASS
  * parser, anything else the SubRip/WebVTT one).
  */
 export function parseSubtitles(text: string, ext: string): Cue[] {
