@@ -120,6 +120,8 @@ test('a later launch hands its paths to the running window and exits at once', a
     await p.waitWindow((w) => w.minimized);
 
     const elsewhere = fs.mkdtempSync(path.join(home, 'other-'));
+    fs.writeFileSync(path.join(elsewhere, 'clip.mp4'), 'x');
+    fs.writeFileSync(path.join(home, 'only-here.mp4'), 'x');
     const second = (args) =>
       new Promise((resolve) => {
         const t0 = Date.now();
@@ -130,20 +132,21 @@ test('a later launch hands its paths to the running window and exits at once', a
         });
         child.on('exit', (code) => resolve({ code, ms: Date.now() - t0 }));
       });
-    // Relative to the running instance's working directory (home), not the later launch's.
-    const r = await second(['clip.mp4', '--flag', 'missing.mp4']);
+    // Relative to the later launch's working directory, not the running instance's (home): a
+    // name found only in home is not the file that launch meant.
+    const r = await second(['clip.mp4', '--flag', 'missing.mp4', 'only-here.mp4']);
     assert.equal(r.code, 0);
     // It hands over and ends instead of staying up; the bound only catches a hang.
     assert.ok(r.ms < 20000, `second launch took ${r.ms} ms`);
     const opened = await p.waitFor(`return window.__opened.length && window.__opened`);
-    assert.deepEqual(opened, [['clip.mp4']]);
+    assert.deepEqual(opened, [[path.join(elsewhere, 'clip.mp4')]]);
     const w = await p.waitWindow((x) => !x.minimized && x.visible);
     assert.equal(w.minimized, false);
 
     const r2 = await second([]);
     assert.equal(r2.code, 0);
     await sleep(500);
-    assert.deepEqual(await p.run('return window.__opened'), [['clip.mp4']]);
+    assert.deepEqual(await p.run('return window.__opened'), [[path.join(elsewhere, 'clip.mp4')]]);
   } finally {
     await p.quit();
   }
