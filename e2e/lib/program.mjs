@@ -237,3 +237,26 @@ export function windowsNamed(name, { visibleOnly = false } = {}) {
     return [];
   }
 }
+
+// A later launch with `file`, as a file manager starts it; resolves when it has handed over to
+// `program` and ended.
+export function openInRunning(program, file) {
+  return new Promise((resolve) => {
+    const child = spawn(BINARY, [file], {
+      env: { ...program.env, WEBKIT_INSPECTOR_SERVER: '' },
+      stdio: 'ignore',
+    });
+    child.on('exit', resolve);
+  });
+}
+
+// Clicks the first element matching `scope` whose text is exactly `text`, once there is one.
+export async function clickText(program, text, scope = 'button') {
+  const el = await program.waitFor(
+    `return [...document.querySelectorAll(arguments[0])].find((b) => b.textContent.trim() === arguments[1]) || null`,
+    10000,
+    scope,
+    text,
+  );
+  await el.click();
+}

@@ -3,12 +3,12 @@
 // own are in tracks.test.mjs). Each clip is made here with ffmpeg,
 // and ffprobe says what it holds; the figures are printed whatever the outcome.
 import assert from 'node:assert/strict';
-import { execFileSync, spawn } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { after, test } from 'node:test';
-import { BINARY, launch } from '../lib/program.mjs';
+import { launch, openInRunning } from '../lib/program.mjs';
 
 const VIDEO = `document.querySelector('video[data-testid="player-video"]')`;
 const media = fs.mkdtempSync(path.join(os.tmpdir(), 'orvena-everyday-'));
@@ -38,17 +38,6 @@ const probe = (file) =>
       encoding: 'utf8',
     }),
   );
-
-// A later launch, as a file manager starts it; resolves when it has handed over and ended.
-function openInRunning(program, file) {
-  return new Promise((resolve) => {
-    const child = spawn(BINARY, [file], {
-      env: { ...program.env, WEBKIT_INSPECTOR_SERVER: '' },
-      stdio: 'ignore',
-    });
-    child.on('exit', resolve);
-  });
-}
 
 /** Waits for the player's element to be on `url` with its metadata, or its error. */
 const waitLoaded = (program, url) =>

@@ -7,7 +7,7 @@ import path from 'node:path';
 import { test } from 'node:test';
 import { By } from 'selenium-webdriver';
 import { makeVideo } from '../lib/media.mjs';
-import { BINARY, launch, makeHome } from '../lib/program.mjs';
+import { BINARY, clickText, launch, makeHome } from '../lib/program.mjs';
 
 const VIDEO = `document.querySelector('video[data-testid="player-video"]')`;
 const TITLE = `document.querySelector('[data-testid="player-top-bar"] h1')`;
@@ -34,16 +34,6 @@ const playing = (program) =>
      return !!v && !!v.getAttribute('src') && !v.paused && v.currentTime > 0.5 && v.readyState >= 2`,
     45000,
   );
-
-async function clickText(program, text, scope = 'button') {
-  const el = await program.waitFor(
-    `return [...document.querySelectorAll(arguments[0])].find((b) => b.textContent.trim() === arguments[1]) || null`,
-    10000,
-    scope,
-    text,
-  );
-  await el.click();
-}
 
 test('a relative name from a later launch in another folder opens the file in that folder', async () => {
   const home = makeHome();

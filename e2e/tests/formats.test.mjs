@@ -3,13 +3,12 @@
 // desktop does, shows its first frame, seeks to its middle and reports its length. The matrix is
 // printed whatever the outcome.
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { makeVideo } from '../lib/media.mjs';
-import { BINARY, launch } from '../lib/program.mjs';
+import { launch, openInRunning } from '../lib/program.mjs';
 
 const SECONDS = 8;
 const FORMATS = [
@@ -41,17 +40,6 @@ before(() => {
   }
 });
 after(() => fs.rmSync(media, { recursive: true, force: true }));
-
-// A later launch, as a file manager starts it; resolves when it has handed over and ended.
-function openInRunning(program, file) {
-  return new Promise((resolve) => {
-    const child = spawn(BINARY, [file], {
-      env: { ...program.env, WEBKIT_INSPECTOR_SERVER: '' },
-      stdio: 'ignore',
-    });
-    child.on('exit', resolve);
-  });
-}
 
 // The player's element once it is on `url`: its first frame drawn (lit pixels on a canvas) and its
 // duration, then, paused, a seek to the middle and where it landed.

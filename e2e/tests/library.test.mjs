@@ -7,7 +7,7 @@ import path from 'node:path';
 import { test } from 'node:test';
 import { By } from 'selenium-webdriver';
 import { makeVideo } from '../lib/media.mjs';
-import { dataFolder, launch, makeHome, sleep } from '../lib/program.mjs';
+import { clickText, dataFolder, launch, makeHome, sleep } from '../lib/program.mjs';
 
 // Set LIBRARY_SHOTS to a folder to keep screenshots of the home and library screens.
 const SHOTS = process.env.LIBRARY_SHOTS;
@@ -78,16 +78,6 @@ async function waitCount(program, selector, n) {
 
 const waitIdle = (program) =>
   program.waitFor(`return !document.querySelector('[data-testid="home-scanning"]')`);
-
-async function clickText(program, text, scope = 'button') {
-  const el = await program.waitFor(
-    `return [...document.querySelectorAll(arguments[0])].find((b) => b.textContent.trim() === arguments[1]) || null`,
-    10000,
-    scope,
-    text,
-  );
-  await el.click();
-}
 
 /** Mean brightness (0-255) of a JPEG on disk, on the same 24 x 14 reduction the page uses. */
 function fileBrightness(file) {
