@@ -1,4 +1,5 @@
-// 500 keep-alive connections reading random 1 MiB ranges of a 1 GiB sparse file for 20 s.
+// 500 keep-alive connections reading random 1 MiB ranges of a 1 GiB sparse file for 20 s, with
+// the server's connection limits raised above that.
 // One epoll thread drives every client so the two server cores are not starved; every head is
 // compared byte for byte and every body byte against pread of the same file.
 #include <arpa/inet.h>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "media/media_server.h"
+#include "media/server_options.h"
 #include "platform/platform.h"
 
 namespace orvena::media {
@@ -270,7 +272,12 @@ TEST(MediaServerLoad, FiveHundredKeepAliveClientsReadRandomRanges) {
   ASSERT_TRUE(opened.ok());
   int fd = opened->fd.get();
 
-  auto server = MediaServer::start();
+  // Far more connections than the program admits at once: the load is on the server's
+  // threads and copies, so the limits are raised to let every client in.
+  ServerOptions options;
+  options.max_connections = kConnections + 16;
+  options.max_unproven = kConnections + 16;
+  auto server = start_media_server(options);
   ASSERT_TRUE(server);
   auto url = server->register_media(file.string());
   ASSERT_TRUE(url);
