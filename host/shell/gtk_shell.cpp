@@ -375,8 +375,10 @@ gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer) {
   return FALSE;
 }
 
-void load_start_page(WebKitWebView* view) {
+// `fragment` ("" or "#...") tells the page why it is loaded.
+void load_start_page(WebKitWebView* view, std::string_view fragment = {}) {
   std::string start = std::string(kPageScheme) + "://app" + gtk::state().app->start_page;
+  start += fragment;
   webkit_web_view_load_uri(view, start.c_str());
 }
 
@@ -403,8 +405,10 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
   if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;  // asked for by the program itself
   auto& s = gtk::state();
   if (!s.crashes.reload_after_crash(CrashGuard::Clock::now())) return show_start_failure();
-  // The page keeps its document on disk, so a fresh load brings the user back to it.
-  load_start_page(view);
+  // The page keeps its document on disk, so a fresh load brings the user back to it. The mark
+  // keeps it from opening the launch's files again, and from playing what it was playing: a
+  // file that takes the engine down would take it down again.
+  load_start_page(view, "#recovered");
   if (s.main) {
     s.main->show();
     s.main->unminimize();

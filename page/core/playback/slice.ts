@@ -27,7 +27,11 @@ export const createPlaybackSlice: Slice<PlaybackSlice> = (set, get) => ({
   night: false,
   adjust: { ...DEFAULT_ADJUST },
 
-  togglePlay: () => engine.toggle(),
+  togglePlay: () => {
+    // A video held after a crash is tried again only when the user asks for it.
+    if (get().held) get().playIndex(get().index);
+    else engine.toggle();
+  },
   frameStep: (direction) => engine.frameStep(direction),
 
   seek: (seconds) => {

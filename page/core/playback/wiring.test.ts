@@ -66,6 +66,29 @@ afterEach(() => {
 });
 
 describe('source loading', () => {
+  it('holds the entry that was playing at a crash: its error, no source, and any choice plays', async () => {
+    S().holdAfterCrash([file('a.mp4'), file('b.mp4')], 0);
+    wire();
+    await flush();
+    expect(video.src).toBe('');
+    expect(host.callsTo('register_media')).toEqual([]);
+    expect(host.callsTo('shell:set_title')).toEqual([{ title: 'a.mp4' }]);
+    expect(S()).toMatchObject({ screen: 'player', error: 'errDecode', loading: false, held: true });
+
+    S().next(false);
+    await flush();
+    expect(video.src).toBe('http://127.0.0.1:9/t/b.mp4');
+    expect(S()).toMatchObject({ index: 1, error: null, held: false });
+    S().holdAfterCrash([file('a.mp4'), file('b.mp4')], 0);
+    await flush();
+    expect(video.src).toBe('');
+    // Play tries the held video again.
+    S().togglePlay();
+    await flush();
+    expect(video.src).toBe('http://127.0.0.1:9/t/a.mp4');
+    expect(S().held).toBe(false);
+  });
+
   it('loads the current entry hidden, shows it on metadata and starts playing', async () => {
     S().playFiles([file('a.mp4')], 0);
     wire();

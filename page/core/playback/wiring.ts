@@ -67,6 +67,12 @@ function loadSources(show: (shown: boolean) => void): { source: SourceState; sto
       return;
     }
     setWindowTitle(item.name).catch(() => {});
+    // The entry that was playing when the page's process crashed is shown with its error,
+    // not opened again.
+    if (s.held) {
+      engine.setSource(null);
+      return;
+    }
     void mediaUrl(item.path).then((url) => {
       // A later entry may have started while the address was looked up.
       if (stopped || loadKey !== key) return;

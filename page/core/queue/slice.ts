@@ -41,6 +41,7 @@ export const createFlowSlice: Slice<FlowSlice> = (set, get) => ({
   loopB: null,
   sleepAt: null,
   sleepEndOfVideo: false,
+  held: false,
 
   openFiles: async () => {
     let picked: unknown;
@@ -136,6 +137,22 @@ export const createFlowSlice: Slice<FlowSlice> = (set, get) => ({
     get().saveProgress();
     set({ queue: list, index: -1 });
     get().playIndex(start);
+  },
+
+  holdAfterCrash: (queue, index) => {
+    if (!queue[index]) return;
+    set({
+      queue: [...queue],
+      index,
+      screen: 'player',
+      ...perVideoReset(),
+      playing: false,
+      playToken: get().playToken + 1,
+      held: true,
+      loading: false,
+      // The engine went down on this file; what it could not decode is the likeliest cause.
+      error: 'errDecode',
+    });
   },
 
   playFiles: (files, index) => {

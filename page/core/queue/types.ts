@@ -20,12 +20,19 @@ export interface FlowSlice {
   /** Epoch milliseconds at which the sleep timer stops playback. */
   sleepAt: number | null;
   sleepEndOfVideo: boolean;
+  /**
+   * The current entry is shown without being played: it was playing when the page's process
+   * crashed. Choosing any entry (this one too) plays as usual.
+   */
+  held: boolean;
 
   openFiles: () => Promise<void>;
   openFolder: () => Promise<void>;
   openPaths: (paths: string[]) => Promise<void>;
   playFiles: (files: VideoFile[], index: number) => void;
   playIndex: (index: number) => void;
+  /** Shows `queue` with its entry `index` held, after a crash, and that entry's error. */
+  holdAfterCrash: (queue: VideoFile[], index: number) => void;
   next: (fromEnd?: boolean) => void;
   prev: () => void;
   /** The element reported the end of the video. */

@@ -14,7 +14,8 @@ type PerVideoField =
   | 'audioTracks'
   | 'audioIndex'
   | 'loopA'
-  | 'loopB';
+  | 'loopB'
+  | 'held';
 
 /**
  * Fields set together whenever a video is selected or the player closes: the
@@ -37,5 +38,6 @@ export function perVideoReset(): Pick<StoreState, PerVideoField> {
     audioIndex: -1,
     loopA: null,
     loopB: null,
+    held: false,
   };
 }
