@@ -53,6 +53,7 @@ export class FakeVideo extends EventTarget {
   error: { code: number } | null = null;
   readonly textTracks = new FakeTrackList();
   readyState = 0;
+  networkState = 0;
   /** The buffered ranges, as [start, end] pairs. */
   bufferedRanges: [number, number][] = [];
   /** When set, play() is refused the way a web view blocks playback. */
@@ -116,6 +117,8 @@ export class FakeVideo extends EventTarget {
     this.time = 0;
     this.duration = NaN;
     this.ended = false;
+    this.readyState = 0;
+    this.networkState = this.attrs.has('src') ? 2 : 0;
     this.textTracks.clear();
   }
 
@@ -158,6 +161,7 @@ export class FakeVideo extends EventTarget {
     this.duration = duration;
     this.videoWidth = width;
     this.videoHeight = height;
+    this.readyState = Math.max(this.readyState, 1);
     this.emit('loadedmetadata');
   }
 

@@ -5,7 +5,13 @@ import { engine } from '../engine/engine';
 import { FakeTextTrack, FakeVideo } from '../engine/fakeVideo';
 import { clearMediaUrls } from '../engine/mediaUrl';
 import { playerFrames } from './frames';
-import { STALL_NUDGE_MS, wireVideo } from './wiring';
+import {
+  LOADING_CHECK_MS,
+  NO_DATA_MS,
+  NO_METADATA_AFTER_DATA_MS,
+  STALL_NUDGE_MS,
+  wireVideo,
+} from './wiring';
 import { videoFile } from '../../test/fixtures';
 
 const S = () => useStore.getState();
@@ -600,5 +606,86 @@ describe('a playback that waits with its data at hand', () => {
     video.bufferedRanges = [[0, 6]];
     vi.advanceTimersByTime(STALL_NUDGE_MS);
     expect(video.playCalls).toBe(calls + 1);
+  });
+});
+
+describe('a source that never gets its metadata', () => {
+  beforeEach(async () => {
+    S().playFiles([file('a.mp4'), file('b.mp4')], 0);
+    wire();
+    await flush();
+    vi.useFakeTimers();
+    video.emit('loadstart');
+  });
+  afterEach(() => vi.useRealTimers());
+
+  const STALLED_AFTER_MS = 3000;
+  it.each([
+    [
+      'read to its end, then no more data (an MP4 without its index)',
+      () => {
+        video.emit('progress');
+        vi.advanceTimersByTime(STALLED_AFTER_MS);
+        video.emit('stalled');
+        vi.advanceTimersByTime(NO_METADATA_AFTER_DATA_MS);
+      },
+      'errFormat',
+    ],
+    [
+      'its load dropped by the engine without an error',
+      () => {
+        video.emit('progress');
+        video.networkState = 0;
+        vi.advanceTimersByTime(LOADING_CHECK_MS);
+      },
+      'errDecode',
+    ],
+    ['nothing delivered at all', () => vi.advanceTimersByTime(NO_DATA_MS), 'errNetwork'],
+  ])('shows its error when %s, and plays nothing behind it', async (_, happen, key) => {
+    happen();
+    expect(S()).toMatchObject({ error: key, loading: false });
+    expect(video.getAttribute('src')).toBeNull();
+    vi.useRealTimers();
+    S().next(false);
+    await flush();
+    expect(video.src).toBe('http://127.0.0.1:9/t/b.mp4');
+    expect(S().error).toBeNull();
+  });
+
+  it.each([
+    [
+      'a slow share still delivering',
+      () => {
+        for (let i = 0; i < 30; i++) {
+          vi.advanceTimersByTime(2000);
+          video.emit('progress');
+        }
+      },
+    ],
+    [
+      'data again just after a pause in the delivery',
+      () => {
+        video.emit('progress');
+        vi.advanceTimersByTime(STALLED_AFTER_MS);
+        video.emit('stalled');
+        vi.advanceTimersByTime(NO_METADATA_AFTER_DATA_MS / 2);
+        video.emit('progress');
+        vi.advanceTimersByTime(NO_METADATA_AFTER_DATA_MS);
+      },
+    ],
+    [
+      'metadata after a long wait',
+      () => {
+        vi.advanceTimersByTime(NO_DATA_MS - LOADING_CHECK_MS);
+        video.loadMetadata(6);
+        vi.advanceTimersByTime(NO_DATA_MS);
+        video.emit('stalled');
+        vi.advanceTimersByTime(NO_DATA_MS);
+      },
+    ],
+  ])('leaves %s alone', (_, happen) => {
+    happen();
+    expect(S().error).toBeNull();
+    expect(video.src).toBe('http://127.0.0.1:9/t/a.mp4');
   });
 });

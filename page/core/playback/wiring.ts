@@ -21,6 +21,15 @@ export const BUFFERING_DELAY_MS = 250;
 export const PROGRESS_EVERY_MS = 5000;
 /** How long playback may wait with the next second at hand before it is started again. */
 export const STALL_NUDGE_MS = 800;
+/**
+ * A source that has delivered data but still has no metadata this long after the engine says
+ * the data stopped coming (its `stalled` event, about three seconds) cannot be played.
+ */
+export const NO_METADATA_AFTER_DATA_MS = 500;
+/** A source that delivers nothing at all for this long cannot be read. */
+export const NO_DATA_MS = 20000;
+/** How often a source without metadata is looked at while it loads. */
+export const LOADING_CHECK_MS = 1000;
 /** Restarts of a stalled playback per source, so a real fault still shows as one. */
 const NUDGES_PER_SOURCE = 3;
 /** The element's readiness from which playback can go on. */
@@ -127,6 +136,12 @@ function mirrorEvents(
 
   const late = watchLateTracks(el, source);
   const stalls = guardStalls(el);
+  const loading = guardLoading(el, (key) => {
+    if (!holdsCurrent()) return;
+    // The engine might still come up with something; nothing should play behind the panel.
+    engine.setSource(null);
+    update({ error: key, loading: false, playing: false });
+  });
 
   const handlers: Record<string, () => void> = {
     loadedmetadata: () => {
@@ -223,8 +238,86 @@ function mirrorEvents(
     clearSeekingTimer();
     late.stop();
     stalls.stop();
+    loading.stop();
     for (const [type, handler] of Object.entries(handlers)) el.removeEventListener(type, handler);
     for (const type of WAKING_EVENTS) el.removeEventListener(type, playerFrames.wake);
+  };
+}
+
+const HAVE_NOTHING = 0;
+const NETWORK_EMPTY = 0;
+
+/**
+ * Some files leave the engine loading for ever without a word: an MP4 whose index was never
+ * written (an unfinished download or recording) is read to its end and then waits, and a
+ * damaged WebM can make it give up its load without an error. Until a source has its metadata
+ * this calls `fail` with the message to show once the engine has plainly stopped: it has read
+ * data and then reported that no more comes, it has dropped the load, or it has read nothing
+ * at all for a long time. A slow disk or share that is still delivering keeps sending progress.
+ */
+function guardLoading(
+  el: HTMLVideoElement,
+  fail: (key: 'errFormat' | 'errDecode' | 'errNetwork') => void,
+): { stop: () => void } {
+  let timer: ReturnType<typeof setInterval> | undefined;
+  let verdict: ReturnType<typeof setTimeout> | undefined;
+  let sawData = false;
+  let lastData = 0;
+  const idle = () => {
+    if (timer !== undefined) clearInterval(timer);
+    if (verdict !== undefined) clearTimeout(verdict);
+    timer = verdict = undefined;
+  };
+  const waitingForMetadata = () =>
+    el.getAttribute('src') !== null && el.readyState === HAVE_NOTHING && !el.error;
+  const check = () => {
+    if (!waitingForMetadata()) return idle();
+    if (el.networkState === NETWORK_EMPTY) {
+      idle();
+      fail('errDecode');
+    } else if (!sawData && Date.now() - lastData >= NO_DATA_MS) {
+      idle();
+      fail('errNetwork');
+    }
+  };
+  const started = () => {
+    idle();
+    sawData = false;
+    lastData = Date.now();
+    if (el.getAttribute('src') === null) return;
+    timer = setInterval(check, LOADING_CHECK_MS);
+  };
+  const progress = () => {
+    sawData = true;
+    lastData = Date.now();
+    if (verdict !== undefined) clearTimeout(verdict);
+    verdict = undefined;
+  };
+  const stalled = () => {
+    if (!sawData || !waitingForMetadata() || verdict !== undefined) return;
+    const since = lastData;
+    verdict = setTimeout(() => {
+      verdict = undefined;
+      if (waitingForMetadata() && lastData === since) {
+        idle();
+        fail('errFormat');
+      }
+    }, NO_METADATA_AFTER_DATA_MS);
+  };
+  const listeners: [string, () => void][] = [
+    ['loadstart', started],
+    ['progress', progress],
+    ['stalled', stalled],
+    ['loadedmetadata', idle],
+    ['error', idle],
+    ['emptied', idle],
+  ];
+  for (const [type, fn] of listeners) el.addEventListener(type, fn);
+  return {
+    stop: () => {
+      idle();
+      for (const [type, fn] of listeners) el.removeEventListener(type, fn);
+    },
   };
 }
 
