@@ -1,28 +1,21 @@
 // The program when its web process dies: the page comes back with the user's data, and one that
 // keeps dying ends in a native message instead of a blank window.
-import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
-import fs from "node:fs";
-import os from "node:os";
-import path from "node:path";
-import { after, before, test } from "node:test";
-import { pathToFileURL } from "node:url";
-import { makeVideo } from "../lib/media.mjs";
-import {
-  dataFolder,
-  launch,
-  makeHome,
-  programPids,
-  sleep,
-  windowsNamed,
-} from "../lib/program.mjs";
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+import { pathToFileURL } from 'node:url';
+import { makeVideo } from '../lib/media.mjs';
+import { dataFolder, launch, makeHome, programPids, sleep, windowsNamed } from '../lib/program.mjs';
 
-const media = fs.mkdtempSync(path.join(os.tmpdir(), "orvena-faults-"));
+const media = fs.mkdtempSync(path.join(os.tmpdir(), 'orvena-faults-'));
 let earlier;
 let clip;
 before(() => {
-  earlier = makeVideo(path.join(media, "Earlier.mp4"), { seconds: 2 });
-  clip = makeVideo(path.join(media, "Crash clip.mp4"), { seconds: 30 });
+  earlier = makeVideo(path.join(media, 'Earlier.mp4'), { seconds: 2 });
+  clip = makeVideo(path.join(media, 'Crash clip.mp4'), { seconds: 30 });
 });
 after(() => fs.rmSync(media, { recursive: true, force: true }));
 
@@ -33,17 +26,11 @@ function webProcesses(home) {
   const [program] = programPids(home);
   if (!program) return [];
   const found = [];
-  for (const pid of fs.readdirSync("/proc").filter((d) => /^\d+$/.test(d))) {
+  for (const pid of fs.readdirSync('/proc').filter((d) => /^\d+$/.test(d))) {
     try {
-      if (
-        path.basename(fs.readlinkSync(`/proc/${pid}/exe`)) !==
-        "WebKitWebProcess"
-      )
-        continue;
-      const stat = fs.readFileSync(`/proc/${pid}/stat`, "utf8");
-      const parent = Number(
-        stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1],
-      );
+      if (path.basename(fs.readlinkSync(`/proc/${pid}/exe`)) !== 'WebKitWebProcess') continue;
+      const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+      const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
       if (parent === program) found.push(Number(pid));
     } catch {
       // gone meanwhile
@@ -65,9 +52,7 @@ function videoFile(file) {
 
 function readState(home) {
   try {
-    return JSON.parse(
-      fs.readFileSync(path.join(dataFolder(home), "state.json"), "utf8"),
-    );
+    return JSON.parse(fs.readFileSync(path.join(dataFolder(home), 'state.json'), 'utf8'));
   } catch {
     return null;
   }
@@ -92,14 +77,10 @@ const pressInWindow = (name, keys) => {
   const [id] = windowsNamed(name, { visibleOnly: true });
   if (!id) return false;
   try {
-    execFileSync(
-      "xdotool",
-      ["windowactivate", "--sync", id, "key", "--clearmodifiers", keys],
-      {
-        stdio: "ignore",
-        timeout: 5000,
-      },
-    );
+    execFileSync('xdotool', ['windowactivate', '--sync', id, 'key', '--clearmodifiers', keys], {
+      stdio: 'ignore',
+      timeout: 5000,
+    });
     return true;
   } catch {
     return false;
@@ -109,12 +90,12 @@ const pressInWindow = (name, keys) => {
 const openedSince = (home, file, since) =>
   readState(home)?.recents?.find((r) => r.path === file)?.at > since;
 
-test("a killed web process: the page comes back without playing that video again, its queue kept", async () => {
+test('a killed web process: the page comes back without playing that video again, its queue kept', async () => {
   const home = makeHome();
   fs.mkdirSync(dataFolder(home), { recursive: true });
   const first = videoFile(earlier);
   fs.writeFileSync(
-    path.join(dataFolder(home), "state.json"),
+    path.join(dataFolder(home), 'state.json'),
     JSON.stringify({
       v: 2,
       library: [first],
@@ -131,20 +112,14 @@ test("a killed web process: the page comes back without playing that video again
   );
   const program = await launch({ home, args: [clip] });
   try {
-    await program.waitFor(
-      `const v = ${VIDEO}; return !!v && !v.paused && v.currentTime > 1;`,
-    );
-    await until(
-      () => readState(home)?.recents?.some((r) => r.path === clip),
-      15000,
-      "history",
-    );
+    await program.waitFor(`const v = ${VIDEO}; return !!v && !v.paused && v.currentTime > 1;`);
+    await until(() => readState(home)?.recents?.some((r) => r.path === clip), 15000, 'history');
     // The queue is the launch file's folder: the crash clip, then Earlier.mp4.
     for (let crash = 1; crash <= 2; crash++) {
       const [web] = webProcesses(home);
-      assert.ok(web, "the web process is found below the program");
+      assert.ok(web, 'the web process is found below the program');
       const killedAt = Date.now();
-      process.kill(web, "SIGKILL");
+      process.kill(web, 'SIGKILL');
 
       // The page that comes back holds the crash clip (its title is the window's) and plays
       // the next entry of the same queue when asked: Shift+N until it does.
@@ -154,45 +129,27 @@ test("a killed web process: the page comes back without playing that video again
         `a new web process after crash ${crash}`,
       );
       await until(
-        () => (
-          pressInWindow(path.basename(clip), "shift+n"),
-          openedSince(home, earlier, killedAt)
-        ),
+        () => (pressInWindow(path.basename(clip), 'shift+n'), openedSince(home, earlier, killedAt)),
         20000,
         `the next video of the queue after crash ${crash}`,
       );
       const back = Date.now() - killedAt;
-      console.log(
-        `crash ${crash}: next entry played and saved ${back} ms after the kill`,
-      );
+      console.log(`crash ${crash}: next entry played and saved ${back} ms after the kill`);
       const doc = readState(home);
-      assert.ok(
-        !openedSince(home, clip, killedAt),
-        "the crash clip was not opened again",
-      );
+      assert.ok(!openedSince(home, clip, killedAt), 'the crash clip was not opened again');
       assert.deepEqual(
         doc.library.map((f) => f.path),
         [earlier],
       );
-      assert.deepEqual(
-        doc.recents.map((r) => r.path).sort(),
-        [clip, earlier].sort(),
-      );
-      assert.equal(
-        windowsNamed("failed to start Orvena").length,
-        0,
-        "no native message",
-      );
+      assert.deepEqual(doc.recents.map((r) => r.path).sort(), [clip, earlier].sort());
+      assert.equal(windowsNamed('failed to start Orvena').length, 0, 'no native message');
       if (crash === 2) break;
       // The user goes back to the clip that crashed (Shift+P), and it crashes again.
       const again = Date.now();
       await until(
-        () => (
-          pressInWindow(first.name, "shift+p"),
-          openedSince(home, clip, again)
-        ),
+        () => (pressInWindow(first.name, 'shift+p'), openedSince(home, clip, again)),
         20000,
-        "the crash clip chosen again",
+        'the crash clip chosen again',
       );
     }
   } finally {
@@ -200,7 +157,7 @@ test("a killed web process: the page comes back without playing that video again
   }
 });
 
-test("a web process that keeps dying ends in the native message", async () => {
+test('a web process that keeps dying ends in the native message', async () => {
   const home = makeHome();
   const program = await launch({ home, args: [clip] });
   try {
@@ -214,15 +171,13 @@ test("a web process that keeps dying ends in the native message", async () => {
       );
       // Each page is given a moment to run before it is killed.
       if (crash > 1) await sleep(1000);
-      process.kill(web, "SIGKILL");
+      process.kill(web, 'SIGKILL');
       killed.push(web);
     }
     await until(
-      () =>
-        windowsNamed("failed to start Orvena", { visibleOnly: true }).length >
-        0,
+      () => windowsNamed('failed to start Orvena', { visibleOnly: true }).length > 0,
       15000,
-      "the native message",
+      'the native message',
     );
     // No fourth page is started behind the message.
     assert.deepEqual(webProcesses(home), []);
@@ -231,25 +186,15 @@ test("a web process that keeps dying ends in the native message", async () => {
   }
 });
 
-test("local-file addresses: an image loads, a FIFO is refused without stalling the window", async () => {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "orvena-faults-files-"));
-  const image = path.join(dir, "thumb one.png");
-  execFileSync("ffmpeg", [
-    ...[
-      "-loglevel",
-      "error",
-      "-y",
-      "-f",
-      "lavfi",
-      "-i",
-      "testsrc2=size=64x36",
-      "-frames:v",
-      "1",
-    ],
+test('local-file addresses: an image loads, a FIFO is refused without stalling the window', async () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'orvena-faults-files-'));
+  const image = path.join(dir, 'thumb one.png');
+  execFileSync('ffmpeg', [
+    ...['-loglevel', 'error', '-y', '-f', 'lavfi', '-i', 'testsrc2=size=64x36', '-frames:v', '1'],
     image,
   ]);
-  const fifo = path.join(dir, "pipe.png");
-  execFileSync("mkfifo", [fifo]);
+  const fifo = path.join(dir, 'pipe.png');
+  execFileSync('mkfifo', [fifo]);
   const address = (p) => `orvena-file://localhost${pathToFileURL(p).pathname}`;
   const program = await launch();
   try {
@@ -266,10 +211,10 @@ test("local-file addresses: an image loads, a FIFO is refused without stalling t
          img.src = arguments[0];`,
         url,
       );
-    assert.equal(await load(address(fifo)), "refused");
-    assert.equal(await load(address(image)), "loaded 64");
+    assert.equal(await load(address(fifo)), 'refused');
+    assert.equal(await load(address(image)), 'loaded 64');
     // The window still answers at once: nothing was left blocking its event loop.
-    assert.equal((await program.invoke("shell:window")).visible, true);
+    assert.equal((await program.invoke('shell:window')).visible, true);
   } finally {
     await program.quit();
     fs.rmSync(dir, { recursive: true, force: true });
