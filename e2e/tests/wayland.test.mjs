@@ -6,7 +6,7 @@ import path from 'node:path';
 import { test } from 'node:test';
 import { By, Key } from 'selenium-webdriver';
 import { makeVideo } from '../lib/media.mjs';
-import { dataFolder, launch, makeHome, sleep } from '../lib/program.mjs';
+import { dataFolder, launch, makeHome, openInRunning, sleep } from '../lib/program.mjs';
 import { startWeston } from '../lib/weston.mjs';
 
 // Set WAYLAND_SHOTS to a folder to keep the compositor's screenshots for a look.
@@ -99,6 +99,12 @@ test('in a Wayland session the program plays, goes fullscreen and mini, and keep
     s = await waitSizes(program, (x) => x.page.width === 1280 && x.width === 1280, 8000);
     assert.equal(s.fullscreen, false);
 
+    // A later launch hands its file to the running window.
+    const other = path.join(dir, 'other.mp4');
+    fs.copyFileSync(video, other);
+    await openInRunning(program, other);
+    await program.waitFor(`return document.body.innerText.includes('other.mp4')`, 20000);
+
     // Size and maximised state are remembered; the position is the compositor's to choose.
     // (Tracking is switched back on at once rather than when the page's timer would.)
     await program.invoke('set_window_tracking', { enabled: true });
@@ -112,7 +118,9 @@ test('in a Wayland session the program plays, goes fullscreen and mini, and keep
 
     program = await launch({ home, env: weston.env });
     await program.waitWindow((w) => w.visible && w.maximized);
-    await program.invoke('shell:unmaximize');
+    // The page's own window button, named for what it does now.
+    await program.waitFor(`const b = document.querySelector('button[aria-label="Restore"]');
+                           if (!b) return false; b.click(); return true;`);
     s = await waitSizes(program, (x) => !x.maximized && x.page.width === 1000);
     assert.deepEqual([s.width, s.height, s.page.height], [1000, 640, 640]);
   } finally {
