@@ -14,6 +14,7 @@ pkgs=(
   clang libclang-rt-14-dev clang-format
   xvfb xauth openbox dbus dbus-x11 at-spi2-core
   ffmpeg imagemagick x11-utils xdotool
+  weston  # the headless compositor of the Wayland program test, and its screenshooter
   # The desktop font choices (Arial, Verdana, Georgia…) resolve to these metric-compatible families.
   fonts-liberation2 fonts-dejavu-core
   nginx  # reference server for the media benchmark (bench_media), never the program's own

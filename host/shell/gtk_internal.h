@@ -8,6 +8,7 @@
 
 #include "shell/crash_guard.h"
 #include "shell/shell.h"
+#include "shell/window_abilities.h"
 
 namespace orvena::shell::gtk {
 
@@ -55,8 +56,11 @@ class GtkMainWindow final : public Window {
   std::optional<Size> client_size() override;
   std::optional<Point> outer_position() override;
   std::optional<std::vector<Monitor>> monitors() override;
+  bool places_itself() override { return abilities().place_itself; }
 
   int scale() const;
+  // Asked of the window's display on every call: cheap, and never stale.
+  WindowAbilities abilities() const;
   GdkWindowState flags() const { return flags_; }
   void on_state_event(GdkEventWindowState* e) { flags_ = e->new_window_state; }
   void remember_press(GdkEventButton* e);

@@ -34,6 +34,7 @@ Json window_info(GtkMainWindow& m, GtkWindow* w) {
           {"visible", gtk_widget_get_visible(GTK_WIDGET(w)) != 0},
           {"focused", gtk_window_is_active(w) != 0},
           {"alwaysOnTop", m.always_on_top()},
+          {"alwaysOnTopAvailable", m.abilities().keep_above},
           {"x", x},
           {"y", y},
           {"width", width},
@@ -68,8 +69,10 @@ void set_window_background(GtkWindow* w, const GdkRGBA& c) {
   gtk_css_provider_load_from_data(provider, css.c_str(), -1, nullptr);
   // The X server fills a window that has just been mapped with its own background until the
   // program first draws into it; with the shared-memory renderer that draw comes late enough to
-  // be seen, so the server is given the same colour (the window is realised at creation).
-  if (GdkWindow* gw = gtk_widget_get_window(GTK_WIDGET(w))) {
+  // be seen, so the server is given the same colour (the window is realised at creation). A
+  // window that draws its own shadow keeps its margins clear: that background would fill them.
+  GdkWindow* gw = gtk_widget_get_window(GTK_WIDGET(w));
+  if (gw && !state().shadow) {
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     gdk_window_set_background_rgba(gw, &c);
     G_GNUC_END_IGNORE_DEPRECATIONS

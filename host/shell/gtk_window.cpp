@@ -4,12 +4,36 @@
 
 #include "shell/gtk_internal.h"
 
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
+#ifdef GDK_WINDOWING_WAYLAND
+#include <gdk/gdkwayland.h>
+#endif
+
 namespace orvena::shell::gtk {
 
 GtkMainWindow::GtkMainWindow(GtkWindow* w) : w_(w) {}
 
 int GtkMainWindow::scale() const {
   return std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(w_)));
+}
+
+WindowAbilities GtkMainWindow::abilities() const {
+  DisplayFacts facts;
+  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(w_));
+#ifdef GDK_WINDOWING_X11
+  if (GDK_IS_X11_DISPLAY(display)) {
+    facts.kind = DisplayKind::X11;
+    facts.manager_keeps_above =
+        gdk_x11_screen_supports_net_wm_hint(gtk_widget_get_screen(GTK_WIDGET(w_)),
+                                            gdk_atom_intern_static_string("_NET_WM_STATE_ABOVE"));
+  }
+#endif
+#ifdef GDK_WINDOWING_WAYLAND
+  if (GDK_IS_WAYLAND_DISPLAY(display)) facts.kind = DisplayKind::Wayland;
+#endif
+  return window_abilities(facts);
 }
 
 void GtkMainWindow::show() { gtk_widget_show(GTK_WIDGET(w_)); }
@@ -28,7 +52,7 @@ void GtkMainWindow::center() {
   }
   if (!monitor) monitor = gdk_display_get_primary_monitor(display);
   if (!monitor) monitor = gdk_display_get_monitor(display, 0);
-  if (!monitor) return;
+  if (!monitor || !abilities().place_itself) return;
   GdkRectangle area;
   gdk_monitor_get_workarea(monitor, &area);
   int w, h;
@@ -42,7 +66,10 @@ void GtkMainWindow::set_client_size(Size s) {
                     std::max(1, static_cast<int>(s.height) / k));
 }
 
+// Where the window cannot place itself, the compositor chooses; a remembered position from
+// another session is kept for the next one that can use it.
 void GtkMainWindow::set_outer_position(Point p) {
+  if (!abilities().place_itself) return;
   int k = scale();
   gtk_window_move(w_, p.x / k, p.y / k);
 }
@@ -65,6 +92,8 @@ std::optional<Size> GtkMainWindow::client_size() {
 }
 
 std::optional<Point> GtkMainWindow::outer_position() {
+  // GTK answers 0, 0 for a window whose position it is never told.
+  if (!abilities().place_itself) return std::nullopt;
   int x = 0, y = 0, k = scale();
   gtk_window_get_position(w_, &x, &y);
   return Point{x * k, y * k};
@@ -114,7 +143,8 @@ void set_min_content_size(GtkWindow* w, int width, int height) {
 }
 
 void GtkMainWindow::set_always_on_top(bool on) {
-  above_ = on;
+  // Where the desktop does not grant it, the window says so rather than claim a state it lacks.
+  above_ = on && abilities().keep_above;
   gtk_window_set_keep_above(w_, on);
 }
 

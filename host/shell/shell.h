@@ -59,6 +59,9 @@ class Window {
   virtual std::optional<Size> client_size() = 0;
   virtual std::optional<Point> outer_position() = 0;
   virtual std::optional<std::vector<Monitor>> monitors() = 0;
+  // False where the compositor alone places windows (Wayland): the window's position can be
+  // neither read nor set there, while its size and maximised state still can.
+  virtual bool places_itself() { return true; }
 };
 
 // CloseRequested: the window is about to close (after the page had its say), still whole.

@@ -31,6 +31,16 @@ std::mutex& prefs_file_mutex() {
   return mu;
 }
 
+// A window of `size` centred on the first monitor; the corner when no monitor is known.
+shell::Point centred(shell::Size size, const std::optional<std::vector<shell::Monitor>>& monitors) {
+  if (!monitors || monitors->empty()) return {};
+  const auto& m = monitors->front();
+  auto axis = [](int32_t origin, uint32_t room, uint32_t length) {
+    return static_cast<int32_t>(origin + (static_cast<int64_t>(room) - length) / 2);
+  };
+  return {axis(m.x, m.width, size.width), axis(m.y, m.height, size.height)};
+}
+
 std::optional<std::filesystem::path> data_file(const char* name) {
   auto dir = platform::data_folder();
   if (!dir) return std::nullopt;
@@ -153,6 +163,12 @@ void restore_window_state(WinTracker& tracker, shell::Window& window) {
   if (!s || !restorable_size(*s)) return;
 
   window.set_client_size({s->width, s->height});
+  // The compositor places the window; the size and the maximised state still apply.
+  if (!window.places_itself()) {
+    if (s->maximized) window.maximize();
+    tracker.set_last(*s);
+    return;
+  }
   auto monitors = window.monitors();
   const bool unchecked = !monitors || monitors->empty();
   if (unchecked || std::any_of(monitors->begin(), monitors->end(),
@@ -185,10 +201,18 @@ void record_window_state(WinTracker& tracker, shell::Window& window, bool closin
     next.maximized = true;
   } else {
     auto size = window.client_size();
-    auto pos = window.outer_position();
-    if (!size || !pos) return;
-    if (pos->x < kOffscreenLimit || pos->y < kOffscreenLimit) return;
-    next = WinState{size->width, size->height, pos->x, pos->y, false};
+    if (!size) return;
+    if (!window.places_itself()) {
+      // The position is never known here: the recorded one stays for a session that can use
+      // it, and a first record is placed as the window would be anyway, centred.
+      auto at = prev ? shell::Point{prev->x, prev->y} : centred(*size, window.monitors());
+      next = WinState{size->width, size->height, at.x, at.y, false};
+    } else {
+      auto pos = window.outer_position();
+      if (!pos) return;
+      if (pos->x < kOffscreenLimit || pos->y < kOffscreenLimit) return;
+      next = WinState{size->width, size->height, pos->x, pos->y, false};
+    }
   }
   tracker.set_last(next);
 

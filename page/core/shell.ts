@@ -27,6 +27,8 @@ export interface WindowInfo {
   visible: boolean;
   focused: boolean;
   alwaysOnTop: boolean;
+  /** Whether the desktop lets the window stay above others at all (not on Wayland). */
+  alwaysOnTopAvailable: boolean;
   x: number;
   y: number;
   width: number;

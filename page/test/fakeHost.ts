@@ -104,6 +104,7 @@ export function installFakeHost(handlers: Record<string, Handler> = {}): FakeHos
       visible: true,
       focused: true,
       alwaysOnTop: false,
+      alwaysOnTopAvailable: true,
       x: 0,
       y: 0,
       width: 1280,

@@ -27,6 +27,7 @@ struct FakeWindow : shell::Window {
   std::optional<shell::Point> pos = shell::Point{100, 50};
   std::optional<std::vector<shell::Monitor>> mons =
       std::vector<shell::Monitor>{{"A", 0, 0, 1920, 1080, 1.0}};
+  bool places = true;  // false: a Wayland compositor places the window
   std::vector<std::string> calls;
 
   void show() override { calls.push_back("show"); }
@@ -49,6 +50,7 @@ struct FakeWindow : shell::Window {
   std::optional<shell::Size> client_size() override { return size; }
   std::optional<shell::Point> outer_position() override { return pos; }
   std::optional<std::vector<shell::Monitor>> monitors() override { return mons; }
+  bool places_itself() override { return places; }
 };
 
 std::string joined(const std::vector<std::string>& v) {
@@ -363,6 +365,38 @@ TEST_F(RecordTest, Rules) {
     EXPECT_EQ(get("window.json"), c.file);
     EXPECT_TRUE(w.calls.empty());
   }
+}
+
+// Where the compositor places the window its position is never known: the size and the
+// maximised flag are restored and recorded, the recorded position is kept for a session that
+// can use it, and nothing tries to move the window.
+TEST_F(RecordTest, CompositorPlacedWindowKeepsSizeAndState) {
+  put("window.json", R"([1000,700,2500,100,true])");
+  WinTracker t;
+  FakeWindow w;
+  w.places = false;
+  w.pos = std::nullopt;
+  restore_window_state(t, w);
+  EXPECT_EQ(joined(w.calls), "size 1000x700; maximize");
+
+  w.maximized = true;
+  w.size = shell::Size{1920, 1050};
+  record_window_state(t, w, false);
+  EXPECT_EQ(t.last(), (WinState{1000, 700, 2500, 100, true}));  // maximised: the flag only
+  w.maximized = false;
+  w.size = shell::Size{1100, 720};
+  record_window_state(t, w, true);
+  EXPECT_EQ(get("window.json"),
+            R"({"width":1100,"height":720,"x":2500,"y":100,"maximized":false})");
+
+  // A first record is placed where the compositor would put a new window: centred.
+  WinTracker fresh;
+  record_window_state(fresh, w, false);
+  EXPECT_EQ(fresh.last(), (WinState{1100, 720, 410, 180, false}));
+  w.mons = std::nullopt;
+  WinTracker blind;
+  record_window_state(blind, w, false);
+  EXPECT_EQ(blind.last(), (WinState{1100, 720, 0, 0, false}));
 }
 
 TEST_F(RecordTest, TrackingCommandGatesRecording) {

@@ -145,6 +145,7 @@ export const en = {
   audioTrack: 'Audio track',
   trackN: 'Track {n}',
   alwaysOnTop: 'Always on top',
+  alwaysOnTopUnavailable: 'Your desktop doesn’t let windows stay on top of others',
   fileInfo: 'File info',
   shortcuts: 'Keyboard shortcuts',
   bookmarks: 'Bookmarks',

@@ -147,6 +147,7 @@ export const vi = {
   audioTrack: 'Rãnh âm thanh',
   trackN: 'Rãnh {n}',
   alwaysOnTop: 'Luôn ở trên cùng',
+  alwaysOnTopUnavailable: 'Môi trường máy tính của bạn không cho phép cửa sổ luôn ở trên cùng',
   fileInfo: 'Thông tin tệp',
   shortcuts: 'Phím tắt',
   bookmarks: 'Dấu trang',

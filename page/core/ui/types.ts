@@ -17,6 +17,8 @@ export interface MenuEntry {
   shortcut?: string;
   danger?: boolean;
   disabled?: boolean;
+  /** Shown on hover: why a disabled entry cannot be used. */
+  hint?: string;
   children?: MenuItem[];
   onClick?: () => void;
 }

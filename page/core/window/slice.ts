@@ -136,11 +136,16 @@ export const createWindowSlice: Slice<WindowSlice> = (set, get) => {
   return {
     fullscreen: false,
     mini: false,
+    onTopAvailable: true,
 
     toggleFullscreen: (force) => oneAtATime(() => fullscreenTo(force ?? !get().fullscreen)),
     toggleMini: () => oneAtATime(() => (get().mini ? leaveMini() : enterMini())),
     applyAlwaysOnTop: () =>
       oneAtATime(async () => {
+        const now = await info();
+        if (typeof now?.alwaysOnTopAvailable === 'boolean') {
+          set({ onTopAvailable: now.alwaysOnTopAvailable });
+        }
         if (!get().mini) await setAlwaysOnTop(get().settings.alwaysOnTop === true).catch(ignore);
       }),
   };

@@ -106,6 +106,18 @@ describe('mini player', () => {
   });
 });
 
+describe('always on top', () => {
+  it('learns from the window whether the desktop can keep it on top', async () => {
+    expect(S().onTopAvailable).toBe(true);
+    host.window.alwaysOnTopAvailable = false;
+    await S().applyAlwaysOnTop();
+    expect(S().onTopAvailable).toBe(false);
+    host.window.alwaysOnTopAvailable = true;
+    await S().applyAlwaysOnTop();
+    expect(S().onTopAvailable).toBe(true);
+  });
+});
+
 describe('fullscreen', () => {
   it('leaves the mini player first when asked for fullscreen in it', async () => {
     await S().toggleMini();

@@ -49,6 +49,7 @@ function Entry({ entry, open = false, onEnter, onChoose, entryRef }: EntryProps)
       role={checkable ? 'menuitemcheckbox' : 'menuitem'}
       aria-checked={checkable ? entry.checked : undefined}
       aria-disabled={disabled || undefined}
+      title={entry.hint}
       aria-haspopup={hasChildren ? 'menu' : undefined}
       aria-expanded={hasChildren ? open : undefined}
       onMouseEnter={onEnter}

@@ -34,7 +34,18 @@ export function loopEntry(s: StoreState, withCheck: boolean): MenuEntry {
   return entry;
 }
 
+// Where the desktop cannot keep the window on top, the entry says so instead of offering a
+// switch that would do nothing.
 export function alwaysOnTopEntry(s: StoreState): MenuEntry {
+  if (!s.onTopAvailable) {
+    return {
+      label: t('alwaysOnTop'),
+      icon: 'push_pin',
+      checked: false,
+      disabled: true,
+      hint: t('alwaysOnTopUnavailable'),
+    };
+  }
   return {
     label: t('alwaysOnTop'),
     icon: 'push_pin',

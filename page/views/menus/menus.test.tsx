@@ -395,6 +395,31 @@ describe('menus built from the store', () => {
     expect(sleep()).toBe(true);
   });
 
+  it('always on top is a disabled entry with the reason where the desktop cannot keep it', () => {
+    useStore.setState({ queue, index: 0 });
+    useStore.getState().updateSettings({ alwaysOnTop: true });
+    for (const items of [playerMenuItems(), moreMenuItems()]) {
+      expect(entry(items, 'Always on top')).toMatchObject({ checked: true });
+      expect(entry(items, 'Always on top').disabled).toBeFalsy();
+    }
+    useStore.setState({ onTopAvailable: false });
+    for (const items of [playerMenuItems(), moreMenuItems()]) {
+      expect(entry(items, 'Always on top')).toMatchObject({
+        checked: false,
+        disabled: true,
+        hint: 'Your desktop doesn’t let windows stay on top of others',
+      });
+    }
+    render(<ContextMenu />);
+    act(() => useStore.getState().openMenu(0, 0, playerMenuItems()));
+    const item = screen.getByRole('menuitemcheckbox', { name: 'Always on top' });
+    expect(item).toHaveAttribute('aria-disabled', 'true');
+    expect(item).toHaveAttribute('title', 'Your desktop doesn’t let windows stay on top of others');
+    fireEvent.click(item);
+    expect(useStore.getState().settings.alwaysOnTop).toBe(true);
+    useStore.setState({ onTopAvailable: true });
+  });
+
   it('speed menu offers the ten rates', () => {
     expect(labels(speedMenuItems())).toEqual([
       '0.25×',

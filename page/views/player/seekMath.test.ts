@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { msPerPixel } from './seekMath';
+import { msPerPixel, previewPixels } from './seekMath';
 
 describe('msPerPixel', () => {
   it.each([
@@ -13,5 +13,20 @@ describe('msPerPixel', () => {
     [60, 600, 0, 0],
   ])('%s s on %s px at %sx: %s ms', (duration, width, rate, ms) => {
     expect(msPerPixel(duration, width, rate)).toBe(ms);
+  });
+});
+
+describe('previewPixels', () => {
+  it.each([
+    [1, { width: 192, height: 108 }],
+    [2, { width: 384, height: 216 }],
+    [1.5, { width: 288, height: 162 }],
+    [1.25, { width: 240, height: 135 }],
+    // Past 3 the frame gains nothing a preview needs; nonsense counts as 1.
+    [4, { width: 576, height: 324 }],
+    [0, { width: 192, height: 108 }],
+    [Number.NaN, { width: 192, height: 108 }],
+  ])('at ratio %s', (ratio, pixels) => {
+    expect(previewPixels(192, 108, ratio)).toEqual(pixels);
   });
 });

@@ -57,6 +57,16 @@ export function previewHeight(w: number, h: number): number {
     : Math.round((PREVIEW_WIDTH * 9) / 16);
 }
 
+/**
+ * The canvas's own pixels for a preview frame of `width` × `height` CSS pixels: as many as
+ * the screen shows there (device pixel ratio, at most 3), so the frame stays sharp on a HiDPI
+ * screen. A missing or nonsensical ratio counts as 1.
+ */
+export function previewPixels(width: number, height: number, ratio: number) {
+  const k = Number.isFinite(ratio) && ratio > 1 ? Math.min(ratio, 3) : 1;
+  return { width: Math.round(width * k), height: Math.round(height * k) };
+}
+
 /** How long the played part takes to grow by one pixel, in ms of page time; 0 when unknown. */
 export function msPerPixel(duration: number, width: number, rate: number): number {
   if (!Number.isFinite(duration) || duration <= 0 || !(width > 0) || !(rate > 0)) return 0;

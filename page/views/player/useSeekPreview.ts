@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import type { RefObject } from 'react';
 import { previewUrl, readout } from '../../core/playback';
-import { PREVIEW_WIDTH, isHighBitrate, previewHeight } from './seekMath';
+import { PREVIEW_WIDTH, isHighBitrate, previewHeight, previewPixels } from './seekMath';
 
 /** Hovering this long switches the frame preview on. */
 export const PREVIEW_ON_DELAY_MS = 280;
@@ -117,10 +117,14 @@ export function useSeekPreview(
     const c = canvas.current;
     if (!v || !c || !v.videoWidth) return;
     const h = previewHeight(v.videoWidth, v.videoHeight);
-    if (c.width !== PREVIEW_WIDTH) c.width = PREVIEW_WIDTH;
-    if (c.height !== h) c.height = h;
+    // Laid out at 192 px wide, drawn at the screen's own resolution.
+    const px = previewPixels(PREVIEW_WIDTH, h, window.devicePixelRatio);
+    if (c.width !== px.width) c.width = px.width;
+    if (c.height !== px.height) c.height = px.height;
+    c.style.width = `${PREVIEW_WIDTH}px`;
+    c.style.height = `${h}px`;
     try {
-      c.getContext('2d')?.drawImage(v, 0, 0, PREVIEW_WIDTH, h);
+      c.getContext('2d')?.drawImage(v, 0, 0, px.width, px.height);
     } catch {
       // An unreadable frame leaves the last one.
     }

@@ -28,6 +28,7 @@ export function WindowPage() {
   const t = useT();
   const startMode = useStore((s) => s.settings.startMode);
   const alwaysOnTop = useStore((s) => s.settings.alwaysOnTop);
+  const onTopAvailable = useStore((s) => s.onTopAvailable);
   const updateSettings = useStore((s) => s.updateSettings);
 
   return (
@@ -81,12 +82,19 @@ export function WindowPage() {
         </div>
       </SectionCard>
       <SectionCard>
-        <SettingRow title={t('alwaysOnTop')}>
-          <Switch
-            label={t('alwaysOnTop')}
-            checked={alwaysOnTop}
-            onChange={(on) => updateSettings({ alwaysOnTop: on })}
-          />
+        <SettingRow
+          title={t('alwaysOnTop')}
+          desc={onTopAvailable ? undefined : t('alwaysOnTopUnavailable')}
+        >
+          {/* A disabled switch takes no pointer events, so its wrapper carries the tooltip. */}
+          <span title={onTopAvailable ? undefined : t('alwaysOnTopUnavailable')}>
+            <Switch
+              label={t('alwaysOnTop')}
+              checked={onTopAvailable && alwaysOnTop}
+              disabled={!onTopAvailable}
+              onChange={(on) => updateSettings({ alwaysOnTop: on })}
+            />
+          </span>
         </SettingRow>
       </SectionCard>
     </>

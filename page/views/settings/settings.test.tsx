@@ -303,6 +303,17 @@ describe('every page writes its settings', () => {
     expect(settings().alwaysOnTop).toBe(true);
   });
 
+  it('window, where the desktop cannot keep windows on top', () => {
+    renderScreen();
+    act(() => useStore.setState({ onTopAvailable: false }));
+    openSection('Window');
+    const why = 'Your desktop doesn’t let windows stay on top of others';
+    const toggle = screen.getByRole('switch', { name: 'Always on top' });
+    expect(toggle).toBeDisabled();
+    expect(toggle.parentElement).toHaveAttribute('title', why);
+    expect(screen.getByText(why)).toBeInTheDocument();
+  });
+
   it('data, through the same confirmation as the home tab', () => {
     renderScreen();
     act(() =>
