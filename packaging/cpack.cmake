@@ -15,10 +15,13 @@ set(CPACK_GENERATOR DEB)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION video)
-# The libraries the program links come from dpkg-shlibdeps. What it loads at run time it cannot
-# see: the engine decodes through GStreamer plug-ins (ugly holds the ASF demuxer behind .wmv,
-# libav the decoders of the older codecs), and the page's desktop font stacks resolve to these
-# families.
+# The libraries the program and its media helper link (GLib, WebKitGTK, and libavformat,
+# libavcodec, libavutil and libswscale for the helper under lib/orvena) come from dpkg-shlibdeps,
+# with the exact package names (libavformat59 on Debian 12) of the system that builds the
+# package, which a fixed list here would get wrong on the next release. What the program loads
+# at run time dpkg-shlibdeps cannot see: the engine decodes through GStreamer plug-ins (ugly
+# holds the ASF demuxer behind .wmv, libav the decoders of the older codecs), and the page's
+# desktop font stacks resolve to these families.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, gstreamer1.0-plugins-bad, gstreamer1.0-plugins-ugly, gstreamer1.0-libav")

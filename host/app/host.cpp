@@ -11,6 +11,8 @@ void host_setup(Host& host, shell::Window* window) {
   trace::mark("host setup");
   host.media = media::MediaServer::start();  // absent when it cannot listen; not reported
   host.commands.media = host.media.get();
+  host.facts = std::make_unique<facts::FactsService>();
+  host.commands.facts = host.facts.get();
   if (window) {
     window_state::restore_window_state(host.tracker, *window);
     window_state::apply_start_mode(*window);

@@ -6,6 +6,7 @@
 
 #include "app/startup.h"
 #include "commands/commands.h"
+#include "facts/facts_service.h"
 #include "media/media_server.h"
 #include "shell/shell.h"
 #include "window_state/window_state.h"
@@ -16,6 +17,7 @@ struct Host {
   std::atomic<bool> ready{false};  // `Ready`: the start-up sequence has shown the window
   window_state::WinTracker tracker;
   std::unique_ptr<media::MediaServer> media;
+  std::unique_ptr<facts::FactsService> facts;  // starts its helpers on the first request
   commands::HostState commands;
   // Declared last: they stop (and join) before what they use goes.
   std::optional<window_state::PlacementFlusher> flusher;

@@ -1,10 +1,12 @@
 #include "commands/commands.h"
 
 #include <array>
+#include <climits>
 #include <exception>
 #include <filesystem>
 #include <system_error>
 
+#include "facts/facts_service.h"
 #include "files/files.h"
 #include "launch/launch.h"
 #include "media/media_server.h"
@@ -49,8 +51,9 @@ constexpr ArgSpec kScreenshot[] = {{"base64Png", ArgType::String}, {"fileName", 
 constexpr ArgSpec kThumb[] = {{"key", ArgType::String}, {"base64Jpeg", ArgType::String}};
 constexpr ArgSpec kEnabled[] = {{"enabled", ArgType::Boolean}};
 constexpr ArgSpec kMode[] = {{"mode", ArgType::String}};
+constexpr ArgSpec kPathIndex[] = {{"path", ArgType::Path}, {"index", ArgType::Number}};
 
-const std::array<Command, 18> kCommands{{
+const std::array<Command, 20> kCommands{{
     {"scan_videos", kPathsRecursive, RunsOn::WorkerPool, "VideoFile[]",
      [](const Json& a, HostState&) -> R {
        auto r = files::scan_videos(strs(a, "paths"), a.at("recursive").get<bool>());
@@ -142,6 +145,28 @@ const std::array<Command, 18> kCommands{{
      [](const Json& a, HostState& s) -> R {
        if (!s.media) return OrderedJson(nullptr);
        return string_or_null(s.media->register_media(str(a, "path")));
+     }},
+    // Both parse the file in the media helper, which a damaged file can crash or stall without
+    // harm: the call then fails and the page keeps what the engine tells it.
+    {"media_facts", kPath, RunsOn::WorkerPool, "MediaFacts",
+     [](const Json& a, HostState& s) -> R {
+       if (!s.facts) return make_error("media facts are not available");
+       return s.facts->media_facts(str(a, "path"));
+     }},
+    {"read_embedded_subtitle", kPathIndex, RunsOn::WorkerPool, "EmbeddedSubtitle",
+     [](const Json& a, HostState& s) -> R {
+       if (!s.facts) return make_error("media facts are not available");
+       const Json& index = a.at("index");
+       if (!index.is_number_integer() || index.get<int64_t>() < 0 ||
+           index.get<int64_t>() > INT32_MAX) {
+         return make_error("read_embedded_subtitle: index must be a stream index");
+       }
+       auto r = s.facts->embedded_subtitle(str(a, "path"), index.get<int>());
+       if (!r) return r.error();
+       OrderedJson out;
+       out["format"] = "ass";
+       out["text"] = std::move(*r);
+       return out;
      }},
 }};
 

@@ -1,5 +1,5 @@
 #pragma once
-// The command handler: the eighteen names the page may call, their arguments and results.
+// The command handler: the twenty names the page may call, their arguments and results.
 #include <atomic>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -13,6 +13,9 @@
 
 namespace orvena::media {
 class MediaServer;
+}
+namespace orvena::facts {
+class FactsService;
 }
 namespace orvena::window_state {
 class WinTracker;
@@ -29,6 +32,7 @@ struct HostState {
   window_state::WinTracker* tracker = nullptr;  // `WinTracker`
   media::MediaServer* media = nullptr;          // absent when the server did not start
   std::function<void()> show_main_window;       // event-loop thread
+  facts::FactsService* facts = nullptr;         // absent: the facts commands fail
 };
 
 using schema::ArgSpec;

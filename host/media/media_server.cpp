@@ -300,7 +300,7 @@ class Connection {
     if (traced) trace_answer(traced, "");
     // MSG_MORE lets the head leave in the body's first segment instead of a packet of its own.
     if (!send_all(sock_.get(), head.data(), head.size(), body ? MSG_MORE : 0)) return After::Close;
-    if (body && !send_body(file->fd.get(), start, length)) {
+    if (body && !send_body(file->fd, start, length)) {
       if (traced) trace_answer(traced, " cut short");
       return After::Close;
     }
@@ -310,13 +310,13 @@ class Connection {
 
   // Sends [start, start + length) of the file. False cuts the response short: the client sees
   // the connection end before Content-Length bytes, never bytes that are not the file's.
-  bool send_body(int file, uint64_t start, uint64_t length) {
+  bool send_body(const platform::Descriptor& file, uint64_t start, uint64_t length) {
     off_t offset = static_cast<off_t>(start);
     uint64_t remaining = length;
     while (remaining > 0) {
       if (use_sendfile_) {
         size_t part = remaining < kSendfileChunk ? static_cast<size_t>(remaining) : kSendfileChunk;
-        ssize_t n = ::sendfile(sock_.get(), file, &offset, part);
+        ssize_t n = ::sendfile(sock_.get(), file.get(), &offset, part);
         if (n < 0) {
           if (errno == EINTR) continue;
           // Some file systems cannot splice; they get the copy loop below.
@@ -333,12 +333,11 @@ class Connection {
       // One buffer per connection, made on first use and reused for every later body.
       if (!copy_buffer_) copy_buffer_.reset(new char[kCopyChunk]);
       size_t want = remaining < kCopyChunk ? static_cast<size_t>(remaining) : kCopyChunk;
-      ssize_t n = ::pread(file, copy_buffer_.get(), want, offset);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return false;
-      if (!send_all(sock_.get(), copy_buffer_.get(), static_cast<size_t>(n))) return false;
-      offset += n;
-      remaining -= static_cast<uint64_t>(n);
+      auto n = platform::read_at(file, copy_buffer_.get(), want, static_cast<uint64_t>(offset));
+      if (!n || *n == 0) return false;
+      if (!send_all(sock_.get(), copy_buffer_.get(), *n)) return false;
+      offset += static_cast<off_t>(*n);
+      remaining -= *n;
     }
     return true;
   }

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "platform/platform.h"
 
@@ -117,6 +118,22 @@ Result<OpenFile> open_regular_file(const std::string& path) {
   int flags = ::fcntl(fd.get(), F_GETFL);
   if (flags >= 0) ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
   return OpenFile{std::move(fd), static_cast<uint64_t>(st.st_size), info_of(st)};
+}
+
+Result<size_t> read_at(const Descriptor& file, void* out, size_t size, uint64_t offset) {
+  if (offset > static_cast<uint64_t>(std::numeric_limits<off_t>::max())) return size_t{0};
+  size_t used = 0;
+  auto* bytes = static_cast<char*>(out);
+  while (used < size) {
+    ssize_t n = ::pread(file.get(), bytes + used, size - used, static_cast<off_t>(offset + used));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return os_error(errno);
+    }
+    if (n == 0) break;
+    used += static_cast<size_t>(n);
+  }
+  return used;
 }
 
 Result<std::string> read_file(const std::string& path) {

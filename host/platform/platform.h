@@ -2,6 +2,7 @@
 // Operating-system facilities behind one interface; linux_platform.cpp implements them here,
 // a Windows file can sit beside it. Nothing outside host/platform and host/shell calls the OS
 // for these concerns. Every function may run on any thread.
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -135,6 +136,10 @@ struct OpenFile {
 // Opening cannot block on a pipe or device put in the file's place; those are refused.
 Result<OpenFile> open_regular_file(const std::string& path);
 
+// Up to `size` bytes of an open file from `offset` (fewer only at its end, 0 past it), without
+// moving the file's position, so several threads may read one descriptor at once.
+Result<size_t> read_at(const Descriptor& file, void* out, size_t size, uint64_t offset);
+
 // Puts a file holding `bytes` at `path`, replacing any file of that name, so that readers and a
 // power cut see either the old content or the new, never a part: the bytes go to a uniquely
 // named hidden file of fixed length in the same folder, reach the disk, are renamed over `path`,
@@ -174,6 +179,52 @@ std::optional<Folder> open_folder(const std::string& path, Links links = Links::
 
 // The names in one folder ("." and ".." left out); nullopt when it cannot be opened.
 std::optional<std::vector<std::string>> list_folder(const std::string& path);
+
+// ---- Helper processes (linux_process.cpp) -------------------------------------------------
+// The folder holding the running program's executable; empty when it cannot be told.
+std::string executable_folder();
+
+// A program of our own started with one two-way byte channel as its standard input and output
+// (its standard error is the caller's). The channel is a socket pair, so a write to a helper that
+// died fails with an error instead of raising SIGPIPE in the program. The helper is killed and
+// reaped when its owner goes.
+class ChildProcess {
+ public:
+  ChildProcess() = default;
+  ~ChildProcess() { stop(); }
+  ChildProcess(ChildProcess&& o) noexcept : pid_(o.pid_), channel_(std::move(o.channel_)) {
+    o.pid_ = -1;
+  }
+  ChildProcess& operator=(ChildProcess&& o) noexcept {
+    if (this != &o) {
+      stop();
+      pid_ = o.pid_;
+      o.pid_ = -1;
+      channel_ = std::move(o.channel_);
+    }
+    return *this;
+  }
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  // Starts `program` with `args` (argv[1] on); an error when it cannot be started.
+  static Result<ChildProcess> start(const std::string& program,
+                                    const std::vector<std::string>& args);
+
+  enum class Io { Done, Closed, TimedOut, Failed };
+  // All of `bytes` into the channel before `deadline` (steady clock).
+  Io write_all(std::string_view bytes, std::chrono::steady_clock::time_point deadline);
+  // Exactly `size` bytes from the channel before `deadline`; Closed when the helper ends first.
+  Io read_exact(void* out, size_t size, std::chrono::steady_clock::time_point deadline);
+
+  bool running() const { return pid_ > 0; }
+  // Kills the helper (SIGKILL) and waits for it; nothing when none runs.
+  void stop();
+
+ private:
+  int pid_ = -1;
+  Descriptor channel_;
+};
 
 // Fills `out` with bytes from the system's secure random source; false when it cannot.
 bool random_bytes(void* out, size_t size);

@@ -20,6 +20,61 @@ export interface SubtitleFile {
   name: string;
 }
 
+/** One stream of a media file as the host's prober reads it; a value the file lacks is null. */
+export interface MediaStream {
+  /** The container's stream index (what readEmbeddedSubtitle takes). */
+  index: number;
+  kind: 'video' | 'audio' | 'subtitle' | 'attachment' | 'data';
+  /** Short codec name, e.g. "h264", "hevc", "subrip", "hdmv_pgs_subtitle". */
+  codec: string;
+  codecName: string;
+  profile: string | null;
+  /** As tagged in the file, e.g. "eng". */
+  language: string | null;
+  title: string | null;
+  default: boolean;
+  forced: boolean;
+  channels: number | null;
+  /** e.g. "5.1(side)". */
+  layout: string | null;
+  sampleRate: number | null;
+  width: number | null;
+  height: number | null;
+  pixelAspect: [number, number] | null;
+  frameRate: number | null;
+  bitDepth: number | null;
+  hdr: 'pq' | 'hlg' | null;
+  /** Cover art, not a picture to play. */
+  attachedPic: boolean;
+}
+
+/** Seconds from the start of the file. */
+export interface MediaChapter {
+  start: number;
+  end: number;
+  title: string;
+}
+
+export interface MediaFacts {
+  /** Seconds. */
+  duration: number | null;
+  /** Short demuxer name, e.g. "matroska", "mov", "mpegts". */
+  container: string;
+  containerName: string;
+  /** Bits per second. */
+  bitRate: number | null;
+  /** Degrees clockwise the picture must be turned to show upright. */
+  rotation: 0 | 90 | 180 | 270;
+  streams: MediaStream[];
+  chapters: MediaChapter[];
+}
+
+/** One embedded text subtitle stream as a complete ASS script. */
+export interface EmbeddedSubtitle {
+  format: 'ass';
+  text: string;
+}
+
 export interface WindowInfo {
   maximized: boolean;
   minimized: boolean;
@@ -154,6 +209,8 @@ export interface Answers {
   'SubtitleFile[]': SubtitleFile[];
   WindowInfo: WindowInfo;
   'Monitor[]': Monitor[];
+  MediaFacts: MediaFacts;
+  EmbeddedSubtitle: EmbeddedSubtitle;
 }
 
 const arg = <K extends string, T extends ArgType>(key: K, type: T) => ({ key, type }) as const;
@@ -184,6 +241,8 @@ export const COMMANDS = {
   app_ready: call([], 'null'),
   get_launch_args: call([], 'string[]'),
   register_media: call(PATH, 'string | null'),
+  media_facts: call(PATH, 'MediaFacts'),
+  read_embedded_subtitle: call([arg('path', 'path'), arg('index', 'number')], 'EmbeddedSubtitle'),
 } as const satisfies Record<string, CallSpec>;
 
 export const SHELL_OPERATIONS = {
@@ -304,6 +363,11 @@ export const setStartMode = (mode: string) => send('set_start_mode', { mode });
 export const appReady = () => send('app_ready');
 export const getLaunchArgs = () => send('get_launch_args');
 export const registerMedia = (path: string) => send('register_media', { path });
+/** Fails when the file cannot be read or the host's media helper crashed or overran its limit. */
+export const mediaFacts = (path: string) => send('media_facts', { path });
+/** `index` is the container stream index; fails with "bitmap" for a picture subtitle stream. */
+export const readEmbeddedSubtitle = (path: string, index: number) =>
+  send('read_embedded_subtitle', { path, index });
 
 // --- shell operations (logical pixels unless noted) ---------------------------
 

@@ -39,14 +39,14 @@ Outcome call(HostState& s, const std::string& name, const Json& args) {
 
 }  // namespace
 
-TEST(Commands, TableHoldsTheEighteenNames) {
+TEST(Commands, TableHoldsTheTwentyNames) {
   std::set<std::string_view> names;
   for (const auto& c : command_table()) {
     names.insert(c.name);
     EXPECT_GE(c.name.size(), 6u);
-    EXPECT_LE(c.name.size(), 19u);
+    EXPECT_LE(c.name.size(), 22u);
   }
-  EXPECT_EQ(names.size(), 18u);
+  EXPECT_EQ(names.size(), 20u);
 }
 
 // A folder on a share that has gone away, or a busy disk, can hold any call that touches the
@@ -69,6 +69,8 @@ TEST(Commands, FileWorkNeverRunsOnTheWindowsThread) {
       {"is_dir", {{"path", "/"}}},
       {"get_launch_args", Json::object()},
       {"register_media", {{"path", "/a.mp4"}}},
+      {"media_facts", {{"path", "/a.mp4"}}},
+      {"read_embedded_subtitle", {{"path", "/a.mkv"}, {"index", 2}}},
   };
   for (const auto& [name, args] : calls) {
     std::vector<std::pair<RunsOn, std::function<void()>>> spawned;

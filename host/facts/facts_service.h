@@ -1,0 +1,63 @@
+#pragma once
+// The program's side of the media helper: it starts helpers on demand, hands each request to a
+// free one, and answers with an error, never a hang or a crash, when a helper dies or overruns
+// its time limit (the helper is then killed, and the next request starts a new one).
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "common/result.h"
+#include "platform/platform.h"
+
+namespace orvena::facts {
+
+struct HelperOptions {
+  std::string program;  // the helper executable; empty: find_helper()
+  std::chrono::milliseconds facts_limit{5000};
+  std::chrono::milliseconds subtitle_limit{20000};
+  // Helpers at most, each serving one request at a time; more requests wait for a free one.
+  size_t helpers = 2;
+  bool test_hooks = false;  // start helpers that obey the crash and hang requests
+};
+
+// The helper beside the program (the build folder) or under lib/orvena next to the bin folder
+// (installed); empty when neither exists.
+std::string find_helper();
+
+// Every function may run on any thread, several at once.
+class FactsService {
+ public:
+  explicit FactsService(HelperOptions options = {});
+
+  // The media_facts answer for `path` (native bytes).
+  Result<nlohmann::ordered_json> media_facts(const std::string& path);
+  // The embedded text subtitle stream `index` of `path` as an ASS script.
+  Result<std::string> embedded_subtitle(const std::string& path, int index);
+
+  // One raw request (protocol.h) with its time limit: the answer's body after the 'O', or the
+  // error. The two calls above and the tests' crash and hang requests go through here.
+  Result<std::string> request(const std::string& body, std::chrono::milliseconds limit);
+
+  // Helpers started so far (the first and every restart after a crash or time-out).
+  size_t helpers_started() const;
+
+ private:
+  struct Slot {
+    platform::ChildProcess process;
+    bool busy = false;
+  };
+  Result<std::string> exchange(platform::ChildProcess& helper, const std::string& body,
+                               std::chrono::milliseconds limit);
+
+  HelperOptions options_;
+  mutable std::mutex mutex_;
+  std::condition_variable freed_;
+  std::vector<std::unique_ptr<Slot>> slots_;
+  size_t started_ = 0;
+};
+
+}  // namespace orvena::facts
