@@ -34,6 +34,7 @@ export function VideoSurface({ overlaysVisible, onPointerMoved, onKeyDown }: Vid
   const adjust = useStore((s) => s.adjust);
   const busy = useStore((s) => s.loading || s.buffering);
   const error = useStore((s) => s.error);
+  const fade = useStore((s) => s.entrance === 'inside');
 
   const [flash, setFlash] = useState<FlashState | null>(null);
   const [bubble, setBubble] = useState<BubbleState | null>(null);
@@ -72,8 +73,11 @@ export function VideoSurface({ overlaysVisible, onPointerMoved, onKeyDown }: Vid
         onDragStart={(e) => e.preventDefault()}
         className={cx(
           'h-full w-full bg-black',
-          // Hidden at once on a source change, faded in when the picture is there.
-          video.shown ? 'opacity-100 transition-opacity duration-500' : 'opacity-0',
+          // Hidden at once on a source change. The picture then appears at once for a video
+          // handed in from outside, and with a short fade for one chosen in the window; a
+          // longer fade would also keep the engine's main thread painting while it should be
+          // delivering the video's data.
+          video.shown ? cx('opacity-100', fade && 'transition-opacity duration-150') : 'opacity-0',
         )}
         style={videoStyle(adjust)}
       />

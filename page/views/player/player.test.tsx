@@ -102,6 +102,19 @@ const rect = (left: number, width: number, top = 0, height = 400) =>
     toJSON() {},
   }) as DOMRect;
 
+describe("the picture's entrance", () => {
+  it.each([
+    ['outside', false],
+    ['inside', true],
+  ] as const)('for a video opened %s the window, fades: %s', (entrance, fades) => {
+    useStore.setState({ entrance });
+    render(<PlayerScreen />);
+    const video = screen.getByTestId('player-video');
+    expect(video.className).toContain('opacity-100');
+    expect(video.className.includes('transition-opacity duration-150')).toBe(fades);
+  });
+});
+
 describe('auto-hide of the overlays', () => {
   const bars = () => [
     screen.getByTestId('player-top-bar'),
