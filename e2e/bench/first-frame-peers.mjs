@@ -305,27 +305,31 @@ async function orvenaSeeks(watcher, file, targets, { playing, binary = BINARY })
   if (!playing) await program.run(`${video}.pause();`);
   // Sets the position; the page notes when the element reports the seek done ("seeked") and
   // when it presents a frame of the target, if the engine calls back for a paused element.
-  // While playing, the seek waits (in the page) until playback is clear of the target's colour.
   const setAt = async (t) =>
     program.driver.executeAsyncScript(
-      `const [t, done, steps, count] = arguments; const v = ${video};
+      `const [t, done] = arguments; const v = ${video};
+       const t0 = performance.timeOrigin + performance.now();
+       const marks = { seeked: null, frame: null };
+       const watch = () => v.requestVideoFrameCallback((n, meta) => {
+         if (Math.abs(meta.mediaTime - t) < 0.05) marks.frame = performance.timeOrigin + performance.now();
+         else if (marks.frame === null) watch();
+       });
+       watch();
+       v.addEventListener('seeked', () => { marks.seeked = performance.timeOrigin + performance.now(); }, { once: true });
+       v.currentTime = t;
+       window.__seekAt = marks;
+       done(t0);`,
+      t,
+    );
+  // While playing, waits until playback is clear of the target's colour; the screen is watched
+  // only from then on, so a colour that playback showed on its way is not taken for the seek's.
+  const clearFor = (t) =>
+    playing &&
+    program.waitFor(
+      `const [t, steps, count] = arguments; const v = ${video};
        const at = (x) => Math.floor(x * 2) % count;
-       const clear = () => !${playing} || (at(t) - at(v.currentTime) + count) % count >= steps;
-       const go = () => {
-         if (!clear()) return void setTimeout(go, 10);
-         const t0 = performance.timeOrigin + performance.now();
-         const marks = { seeked: null, frame: null };
-         const watch = () => v.requestVideoFrameCallback((n, meta) => {
-           if (Math.abs(meta.mediaTime - t) < 0.05) marks.frame = performance.timeOrigin + performance.now();
-           else if (marks.frame === null) watch();
-         });
-         watch();
-         v.addEventListener('seeked', () => { marks.seeked = performance.timeOrigin + performance.now(); }, { once: true });
-         v.currentTime = t;
-         window.__seekAt = marks;
-         done(t0);
-       };
-       go();`,
+       return (at(t) - at(v.currentTime) + count) % count >= steps;`,
+      10000,
       t,
       PALETTE_STEPS_CLEAR,
       PALETTE.length,
@@ -339,6 +343,7 @@ async function orvenaSeeks(watcher, file, targets, { playing, binary = BINARY })
   const seeked = [];
   const page = [];
   for (const t of targets) {
+    await clearFor(t);
     const shown = watcher.wait(colourAt(t), 10000);
     const t0 = await setAt(t);
     const at = await shown;
@@ -428,21 +433,27 @@ const seeks = {};
 const playingSeeks = {};
 // Paired by kind, each player right after the other, so both see the same minute's load.
 if (PHASES.has('seek')) {
-seeks.orvena = await orvenaSeeks(watcher, file, targets, { playing: false });
-if (BASELINE)
-  seeks['orvena-before'] = await orvenaSeeks(watcher, file, targets, {
-    playing: false,
-    binary: BASELINE,
-  });
-if (PEERS.includes('mpv')) seeks.mpv = await mpvSeeks(watcher, file, targets, { playing: false });
-playingSeeks.orvena = await orvenaSeeks(watcher, file, targets, { playing: true });
-if (BASELINE)
-  playingSeeks['orvena-before'] = await orvenaSeeks(watcher, file, targets, {
-    playing: true,
-    binary: BASELINE,
-  });
-if (PEERS.includes('mpv'))
-  playingSeeks.mpv = await mpvSeeks(watcher, file, targets, { playing: true });
+  // A failing seek run still leaves the start-up figures to print.
+  try {
+    seeks.orvena = await orvenaSeeks(watcher, file, targets, { playing: false });
+    if (BASELINE)
+      seeks['orvena-before'] = await orvenaSeeks(watcher, file, targets, {
+        playing: false,
+        binary: BASELINE,
+      });
+    if (PEERS.includes('mpv'))
+      seeks.mpv = await mpvSeeks(watcher, file, targets, { playing: false });
+    playingSeeks.orvena = await orvenaSeeks(watcher, file, targets, { playing: true });
+    if (BASELINE)
+      playingSeeks['orvena-before'] = await orvenaSeeks(watcher, file, targets, {
+        playing: true,
+        binary: BASELINE,
+      });
+    if (PEERS.includes('mpv'))
+      playingSeeks.mpv = await mpvSeeks(watcher, file, targets, { playing: true });
+  } catch (e) {
+    console.log(`the seek runs failed: ${e.stack}`);
+  }
 }
 watcher.stop();
 const loadAfter = load();
