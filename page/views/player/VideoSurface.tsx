@@ -7,7 +7,7 @@ import { cx } from '../controls';
 import { ErrorPanel } from './ErrorPanel';
 import { FlashIcon, type FlashState } from './FlashIcon';
 import { SeekBubble, type BubbleState } from './SeekBubble';
-import { Spinner } from './Spinner';
+import { OPENING_SPINNER_DELAY_MS, Spinner } from './Spinner';
 import { SubtitleOverlay } from './SubtitleOverlay';
 import { useSurfaceGestures } from './useSurfaceGestures';
 import { videoStyle } from './videoStyle';
@@ -32,7 +32,8 @@ export function VideoSurface({ overlaysVisible, onPointerMoved, onKeyDown }: Vid
   const video = usePlayerVideo();
   const item = useCurrentItem();
   const adjust = useStore((s) => s.adjust);
-  const busy = useStore((s) => s.loading || s.buffering);
+  const loading = useStore((s) => s.loading);
+  const buffering = useStore((s) => s.buffering);
   const error = useStore((s) => s.error);
   const fade = useStore((s) => s.entrance === 'inside');
 
@@ -82,7 +83,10 @@ export function VideoSurface({ overlaysVisible, onPointerMoved, onKeyDown }: Vid
         style={videoStyle(adjust)}
       />
       <SubtitleOverlay getTime={currentTime} />
-      {busy && !error && <Spinner />}
+      {(loading || buffering) && !error && (
+        // Buffering is already reported late by the engine's wiring; an open waits here.
+        <Spinner delayMs={buffering ? 0 : OPENING_SPINNER_DELAY_MS} />
+      )}
       <FlashIcon flash={flash} />
       <SeekBubble bubble={bubble} />
       {error !== null && item && <ErrorPanel item={item} message={error} />}
