@@ -565,22 +565,34 @@ if (summary.totem)
     `  PSS: orvena / totem = ${ratio(summary.orvena.pss, summary.totem.pss)}   (aim ≤ 1.0)`,
   );
 
-// The cold path: each mark's median offset from exec over the timed runs.
-const byName = new Map();
-for (const r of results.orvena) {
-  const seenNames = new Set();
-  for (const m of r.marks) {
-    const key = `${m.side} ${m.name}`;
-    if (seenNames.has(key)) continue; // the first occurrence of a repeated mark
-    seenNames.add(key);
-    if (!byName.has(key)) byName.set(key, []);
-    byName.get(key).push(m.at);
+// The cold path: each mark's median offset from exec over the timed runs, with the older
+// build's beside it when there is one.
+function coldPath(runs) {
+  const byName = new Map();
+  for (const r of runs) {
+    const seenNames = new Set();
+    for (const m of r.marks) {
+      const key = `${m.side} ${m.name}`;
+      if (seenNames.has(key)) continue; // the first occurrence of a repeated mark
+      seenNames.add(key);
+      if (!byName.has(key)) byName.set(key, []);
+      byName.get(key).push(m.at);
+    }
   }
+  return new Map([...byName.entries()].map(([k, v]) => [k, median(v)]));
 }
-const trace = [...byName.entries()].map(([k, v]) => [k, median(v)]).sort((a, b) => a[1] - b[1]);
+const coldMarks = coldPath(results.orvena);
+const before = BASELINE ? coldPath(results['orvena-before']) : null;
+const trace = [...coldMarks.entries()].sort((a, b) => a[1] - b[1]);
 trace.push(['screen first frame seen (pixel)', summary.orvena.cold]);
-console.log('\norvena cold path (median ms after exec):');
-for (const [k, v] of trace) console.log(`  ${fmt(v).padStart(6)}  ${k}`);
+before?.set('screen first frame seen (pixel)', summary['orvena-before'].cold);
+console.log(
+  `\norvena cold path (median ms after exec${before ? '; orvena-before in brackets' : ''}):`,
+);
+for (const [k, v] of trace) {
+  const old = before ? ` [${fmt(before.get(k)).padStart(6)}]` : '';
+  console.log(`  ${fmt(v).padStart(6)}${old}  ${k}`);
+}
 const w = warmRuns.find((x) => x.marks.length);
 if (w) {
   console.log('\norvena warm path (one run, ms after the second exec):');
