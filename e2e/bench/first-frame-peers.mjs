@@ -5,12 +5,16 @@
 //   warm   Orvena already on its home screen, a second launch with the clip → the same
 //   cpu    CPU time of the player's whole process tree over 8 s of playback, % of one core
 //   pss    proportional set size of that tree after those 8 s
-//   seek   new position set → the frame of that position on screen (12 targets, fixed seed)
+//   seek   new position set → the frame of that position on screen (12 targets, fixed seed),
+//          once on a paused video and once while it plays
 //
 // The screen is watched from outside by build/bench_pixel_wait, the same way for every player.
 // Orvena's cold runs are traced (ORVENA_TRACE), and the median offset of each mark is printed.
 // Run inside scripts/with-display.sh after a build and `bash bench/setup-peers.sh`:
 //   node bench/first-frame-peers.mjs        (RUNS=5 by default; PEERS=mpv,celluloid,totem)
+// PHASES=seek (or cold,warm) runs only those parts, for repeated runs of one of them.
+// BASELINE=/path/to/an/older/orvena measures that build too, in the same minutes, as
+// "orvena-before" (never counted as a peer).
 import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import net from 'node:net';
@@ -36,6 +40,8 @@ const OPENING = 'FF8000';
 const PALETTE = ['E02020', '20C020', '2040E0', 'E0E020', '20E0E0', 'E020E0', '8020F0'];
 const CLIP_SECONDS = 40;
 const PEERS = (process.env.PEERS ?? 'mpv,celluloid,totem').split(',').filter(Boolean);
+const BASELINE = process.env.BASELINE;
+const PHASES = new Set((process.env.PHASES ?? 'cold,warm,seek').split(','));
 const WATCHER = path.join(ROOT, 'build/bench_pixel_wait');
 
 const now = () => performance.timeOrigin + performance.now();
@@ -84,6 +90,15 @@ function seekTargets() {
   }
   return out;
 }
+
+// While the video plays, its picture walks through the palette on its own: a seek is only
+// issued when the target's colour is at least three steps ahead of the colour showing, so
+// playback cannot reach it by itself within a second and be taken for the seek's frame.
+const PALETTE_STEPS_CLEAR = 3;
+const clearOfPlayback = (current, target) => {
+  const at = (t) => Math.floor(t * 2) % PALETTE.length;
+  return (at(target) - at(current) + PALETTE.length) % PALETTE.length >= PALETTE_STEPS_CLEAR;
+};
 
 // ---- the screen watcher ----------------------------------------------------------------------
 
@@ -208,6 +223,7 @@ const forgetPositions = () => fs.rmSync(path.join(dataFolder(home), 'state.json'
 
 const PLAYERS = {
   orvena: (file) => [BINARY, file ? [file] : [], { ORVENA_TRACE: '1' }],
+  'orvena-before': (file) => [BASELINE, file ? [file] : [], { ORVENA_TRACE: '1' }],
   mpv: (file) => ['mpv', ['--no-terminal', file], {}],
   celluloid: (file) => ['celluloid', [file], {}],
   totem: (file) => ['totem', [file], {}],
@@ -238,7 +254,7 @@ function start(name, file, extraEnv = {}) {
 
 // One cold start: exec → opening colour; then CPU and PSS while it plays.
 async function cold(watcher, name, file, { measureCost }) {
-  if (name === 'orvena') forgetPositions();
+  if (name.startsWith('orvena')) forgetPositions();
   const seen = watcher.wait(OPENING);
   const t0 = now();
   const { child, marks } = start(name, file);
@@ -257,15 +273,15 @@ async function cold(watcher, name, file, { measureCost }) {
 }
 
 // Orvena on its home screen, then a second launch with the clip.
-async function warm(watcher, file) {
+async function warm(watcher, file, name = 'orvena') {
   forgetPositions();
-  const { child, marks } = start('orvena', null);
+  const { child, marks } = start(name, null);
   const end = Date.now() + 20000;
   while (!windowsNamed('Orvena', { visibleOnly: true }).length && Date.now() < end) await sleep(50);
   await sleep(1500); // the home screen has settled
   const seen = watcher.wait(OPENING);
   const t0 = now();
-  const second = spawn(BINARY, [file], { env, cwd: home, stdio: 'ignore' });
+  const second = spawn(PLAYERS[name](file)[0], [file], { env, cwd: home, stdio: 'ignore' });
   const at = await seen;
   await new Promise((r) => (second.exitCode !== null ? r() : second.on('exit', r)));
   const out = {
@@ -278,40 +294,56 @@ async function warm(watcher, file) {
 
 // ---- seeks -----------------------------------------------------------------------------------
 
-async function orvenaSeeks(watcher, file, targets) {
+async function orvenaSeeks(watcher, file, targets, { playing, binary = BINARY }) {
   forgetPositions();
-  const program = await launch({ home, args: [file] });
+  const program = await launch({ home, args: [file], starter: binary });
   const video = `document.querySelector('video')`;
   await program.waitFor(
     `const v = ${video}; return !!v && !v.paused && v.currentTime > 0.2`,
     60000,
   );
-  await program.run(`${video}.pause();`);
+  if (!playing) await program.run(`${video}.pause();`);
   // Sets the position; the page notes when the element reports the seek done ("seeked") and
   // when it presents a frame of the target, if the engine calls back for a paused element.
   const setAt = async (t) =>
     program.driver.executeAsyncScript(
       `const [t, done] = arguments; const v = ${video};
        const t0 = performance.timeOrigin + performance.now();
-       const at = { seeked: null, frame: null };
+       const marks = { seeked: null, frame: null };
        const watch = () => v.requestVideoFrameCallback((n, meta) => {
-         if (Math.abs(meta.mediaTime - t) < 0.05) at.frame = performance.timeOrigin + performance.now();
-         else watch();
+         if (Math.abs(meta.mediaTime - t) < 0.05) marks.frame = performance.timeOrigin + performance.now();
+         else if (marks.frame === null) watch();
        });
        watch();
-       v.addEventListener('seeked', () => { at.seeked = performance.timeOrigin + performance.now(); }, { once: true });
+       v.addEventListener('seeked', () => { marks.seeked = performance.timeOrigin + performance.now(); }, { once: true });
        v.currentTime = t;
-       window.__seekAt = at;
+       window.__seekAt = marks;
        done(t0);`,
       t,
     );
-  const seen = watcher.wait(OPENING);
-  await setAt(0.5);
-  await seen;
+  // While playing, waits until playback is clear of the target's colour; the screen is watched
+  // only from then on, so a colour that playback showed on its way is not taken for the seek's.
+  const clearFor = (t) =>
+    playing &&
+    program.waitFor(
+      `const [t, steps, count] = arguments; const v = ${video};
+       const at = (x) => Math.floor(x * 2) % count;
+       return (at(t) - at(v.currentTime) + count) % count >= steps;`,
+      10000,
+      t,
+      PALETTE_STEPS_CLEAR,
+      PALETTE.length,
+    );
+  if (!playing) {
+    const seen = watcher.wait(OPENING);
+    await setAt(0.5);
+    await seen;
+  }
   const pixel = [];
   const seeked = [];
   const page = [];
   for (const t of targets) {
+    await clearFor(t);
     const shown = watcher.wait(colourAt(t), 10000);
     const t0 = await setAt(t);
     const at = await shown;
@@ -325,7 +357,7 @@ async function orvenaSeeks(watcher, file, targets) {
   return { pixel, seeked, page };
 }
 
-async function mpvSeeks(watcher, file, targets) {
+async function mpvSeeks(watcher, file, targets, { playing }) {
   const socket = path.join(home, 'mpv.sock');
   const seen = watcher.wait(OPENING);
   const child = spawn('mpv', ['--no-terminal', `--input-ipc-server=${socket}`, file], {
@@ -338,13 +370,30 @@ async function mpvSeeks(watcher, file, targets) {
     const c = net.connect(socket, () => resolve(c));
     c.on('error', reject);
   });
+  const answers = new Map();
+  let requests = 0;
+  readline.createInterface({ input: conn }).on('line', (l) => {
+    const m = JSON.parse(l);
+    if (m.request_id !== undefined) answers.get(m.request_id)?.(m.data);
+  });
   const send = (command) => conn.write(`${JSON.stringify({ command })}\n`);
-  send(['set_property', 'pause', true]);
-  const back = watcher.wait(OPENING);
-  send(['seek', 0.5, 'absolute+exact']);
-  await back;
+  const ask = (command) =>
+    new Promise((resolve) => {
+      const id = ++requests;
+      answers.set(id, resolve);
+      conn.write(`${JSON.stringify({ command, request_id: id })}\n`);
+    });
+  if (!playing) {
+    send(['set_property', 'pause', true]);
+    const back = watcher.wait(OPENING);
+    send(['seek', 0.5, 'absolute+exact']);
+    await back;
+  }
   const pixel = [];
   for (const t of targets) {
+    while (playing && !clearOfPlayback(Number(await ask(['get_property', 'time-pos'])), t)) {
+      await sleep(10);
+    }
     const shown = watcher.wait(colourAt(t), 10000);
     const t0 = now();
     send(['seek', t, 'absolute+exact']);
@@ -361,22 +410,51 @@ async function mpvSeeks(watcher, file, targets) {
 
 const file = clip();
 const watcher = await startWatcher();
-const players = ['orvena', ...PEERS];
+const players = ['orvena', ...(BASELINE ? ['orvena-before'] : []), ...PEERS];
 const results = Object.fromEntries(players.map((p) => [p, []]));
 const load = () => execFileSync('uptime', { encoding: 'utf8' }).trim();
 const loadBefore = load();
 
 // One run each first, untimed, so every player starts from the same disk cache.
-for (const p of players) await cold(watcher, p, file, { measureCost: false });
-for (let i = 0; i < RUNS; i++) {
+if (PHASES.has('cold') || PHASES.has('warm'))
+  for (const p of players) await cold(watcher, p, file, { measureCost: false });
+for (let i = 0; i < RUNS && PHASES.has('cold'); i++) {
   for (const p of players) results[p].push(await cold(watcher, p, file, { measureCost: true }));
 }
 const warmRuns = [];
-for (let i = 0; i < RUNS; i++) warmRuns.push(await warm(watcher, file));
+const warmBefore = [];
+for (let i = 0; i < RUNS && PHASES.has('warm'); i++) {
+  warmRuns.push(await warm(watcher, file));
+  if (BASELINE) warmBefore.push(await warm(watcher, file, 'orvena-before'));
+}
 
 const targets = seekTargets();
-const seeks = { orvena: await orvenaSeeks(watcher, file, targets) };
-if (PEERS.includes('mpv')) seeks.mpv = await mpvSeeks(watcher, file, targets);
+const seeks = {};
+const playingSeeks = {};
+// Paired by kind, each player right after the other, so both see the same minute's load.
+if (PHASES.has('seek')) {
+  // A failing seek run still leaves the start-up figures to print.
+  try {
+    seeks.orvena = await orvenaSeeks(watcher, file, targets, { playing: false });
+    if (BASELINE)
+      seeks['orvena-before'] = await orvenaSeeks(watcher, file, targets, {
+        playing: false,
+        binary: BASELINE,
+      });
+    if (PEERS.includes('mpv'))
+      seeks.mpv = await mpvSeeks(watcher, file, targets, { playing: false });
+    playingSeeks.orvena = await orvenaSeeks(watcher, file, targets, { playing: true });
+    if (BASELINE)
+      playingSeeks['orvena-before'] = await orvenaSeeks(watcher, file, targets, {
+        playing: true,
+        binary: BASELINE,
+      });
+    if (PEERS.includes('mpv'))
+      playingSeeks.mpv = await mpvSeeks(watcher, file, targets, { playing: true });
+  } catch (e) {
+    console.log(`the seek runs failed: ${e.stack}`);
+  }
+}
 watcher.stop();
 const loadAfter = load();
 
@@ -408,16 +486,25 @@ console.log(
     '',
     'exec → first frame (ms)',
     'runs',
-    'seek → frame shown (ms)',
+    'seek paused → frame shown (ms)',
+    'seek playing → frame shown (ms)',
     'CPU playing (% of a core)',
     'PSS of the tree (MiB)',
   ]),
 );
-console.log(row(['---', '---', '---', '---', '---', '---']));
+console.log(row(['---', '---', '---', '---', '---', '---', '---']));
 for (const p of players) {
   const s = summary[p];
   console.log(
-    row([p, fmt(s.cold), s.coldRuns.join(' '), seekText(seeks[p]), fmt(s.cpu), fmt(s.pss)]),
+    row([
+      p,
+      fmt(s.cold),
+      s.coldRuns.join(' '),
+      seekText(seeks[p]),
+      seekText(playingSeeks[p]),
+      fmt(s.cpu),
+      fmt(s.pss),
+    ]),
   );
 }
 const names = [...new Set(results.orvena.flatMap((r) => Object.keys(r.cpuByName ?? {})))];
@@ -429,12 +516,25 @@ const warmMs = warmRuns.map((w) => w.ms);
 console.log(
   `\norvena warm (second launch while on its home screen) → first frame: median ${fmt(median(warmMs))} ms, runs ${warmMs.map((v) => fmt(v)).join(' ')}`,
 );
-console.log(`orvena seek → seeked event (page): ${seekText({ pixel: seeks.orvena.seeked })}`);
-if (seeks.orvena.page.some(Number.isFinite)) {
-  const page = seeks.orvena.page.filter(Number.isFinite);
+if (warmBefore.length) {
+  const ms = warmBefore.map((w) => w.ms);
   console.log(
-    `orvena seek → frame presented (page, requestVideoFrameCallback, ${page.length} of ${SEEKS}): ${seekText({ pixel: page })}`,
+    `orvena-before warm → first frame: median ${fmt(median(ms))} ms, runs ${ms.map((v) => fmt(v)).join(' ')}`,
   );
+}
+for (const [kind, runs] of [
+  ['paused', seeks],
+  ['playing', playingSeeks],
+]) {
+  console.log(
+    `orvena seek ${kind} → seeked event (page): ${seekText({ pixel: runs.orvena.seeked })}`,
+  );
+  if (!runs.orvena) continue;
+  const page = runs.orvena.page.filter(Number.isFinite);
+  if (page.length)
+    console.log(
+      `orvena seek ${kind} → frame presented (page, requestVideoFrameCallback, ${page.length} of ${SEEKS}): ${seekText({ pixel: page })}`,
+    );
 }
 
 const ratio = (a, b) =>
@@ -446,11 +546,16 @@ if (fastest)
   console.log(
     `  cold first frame: orvena / ${fastest[0]} (fastest peer) = ${ratio(summary.orvena.cold, fastest[1])}   (aim ≤ 2.0)`,
   );
-console.log(`  warm first frame: ${fmt(median(warmMs))} ms   (aim < 500)`);
-if (seeks.mpv)
-  console.log(
-    `  seek median: orvena / mpv = ${ratio(median(seeks.orvena.pixel), median(seeks.mpv.pixel))}   (aim ≤ 1.5)`,
-  );
+console.log(`  warm first frame: ${fmt(median(warmMs))} ms   (aim < 400)`);
+for (const [kind, runs] of [
+  ['paused', seeks],
+  ['playing', playingSeeks],
+]) {
+  if (runs.mpv)
+    console.log(
+      `  seek median, ${kind}: orvena / mpv = ${ratio(median(runs.orvena.pixel), median(runs.mpv.pixel))}   (aim ≤ 1.3)`,
+    );
+}
 if (summary.mpv)
   console.log(
     `  CPU playing: orvena / mpv = ${ratio(summary.orvena.cpu, summary.mpv.cpu)}   (aim ≤ 1.2)`,
@@ -460,22 +565,34 @@ if (summary.totem)
     `  PSS: orvena / totem = ${ratio(summary.orvena.pss, summary.totem.pss)}   (aim ≤ 1.0)`,
   );
 
-// The cold path: each mark's median offset from exec over the timed runs.
-const byName = new Map();
-for (const r of results.orvena) {
-  const seenNames = new Set();
-  for (const m of r.marks) {
-    const key = `${m.side} ${m.name}`;
-    if (seenNames.has(key)) continue; // the first occurrence of a repeated mark
-    seenNames.add(key);
-    if (!byName.has(key)) byName.set(key, []);
-    byName.get(key).push(m.at);
+// The cold path: each mark's median offset from exec over the timed runs, with the older
+// build's beside it when there is one.
+function coldPath(runs) {
+  const byName = new Map();
+  for (const r of runs) {
+    const seenNames = new Set();
+    for (const m of r.marks) {
+      const key = `${m.side} ${m.name}`;
+      if (seenNames.has(key)) continue; // the first occurrence of a repeated mark
+      seenNames.add(key);
+      if (!byName.has(key)) byName.set(key, []);
+      byName.get(key).push(m.at);
+    }
   }
+  return new Map([...byName.entries()].map(([k, v]) => [k, median(v)]));
 }
-const trace = [...byName.entries()].map(([k, v]) => [k, median(v)]).sort((a, b) => a[1] - b[1]);
+const coldMarks = coldPath(results.orvena);
+const before = BASELINE ? coldPath(results['orvena-before']) : null;
+const trace = [...coldMarks.entries()].sort((a, b) => a[1] - b[1]);
 trace.push(['screen first frame seen (pixel)', summary.orvena.cold]);
-console.log('\norvena cold path (median ms after exec):');
-for (const [k, v] of trace) console.log(`  ${fmt(v).padStart(6)}  ${k}`);
+before?.set('screen first frame seen (pixel)', summary['orvena-before'].cold);
+console.log(
+  `\norvena cold path (median ms after exec${before ? '; orvena-before in brackets' : ''}):`,
+);
+for (const [k, v] of trace) {
+  const old = before ? ` [${fmt(before.get(k)).padStart(6)}]` : '';
+  console.log(`  ${fmt(v).padStart(6)}${old}  ${k}`);
+}
 const w = warmRuns.find((x) => x.marks.length);
 if (w) {
   console.log('\norvena warm path (one run, ms after the second exec):');

@@ -6,7 +6,7 @@ import path from 'node:path';
 import { test } from 'node:test';
 import { makeVideo } from '../lib/media.mjs';
 import { By, Key } from 'selenium-webdriver';
-import { launch, makeHome, sleep } from '../lib/program.mjs';
+import { launch, makeHome, openInRunning, sleep } from '../lib/program.mjs';
 
 // Set PLAYER_SHOTS to a folder to keep screenshots of the layouts for a look.
 const SHOTS = process.env.PLAYER_SHOTS;
@@ -103,5 +103,67 @@ test('player screen: layouts, F/Escape fullscreen and the T mini player', async 
     await program.quit();
     fs.rmSync(dir, { recursive: true, force: true });
     fs.rmSync(home, { recursive: true, force: true });
+  }
+});
+
+// How the named video came on screen, read from the engine's computed styles once its picture
+// is shown: the player screen's animation and the video's opacity transition.
+function entranceOf(program, name) {
+  return program.waitFor(
+    `const v = document.querySelector('[data-testid="player-video"]');
+     const frame = document.querySelector('[data-testid="player-frame"]');
+     const bar = document.querySelector('[data-testid="player-top-bar"]');
+     if (!v || !frame || !bar || !bar.textContent.includes(arguments[0])) return null;
+     if (v.readyState < 1 || !v.className.includes('opacity-100')) return null;
+     const f = getComputedStyle(frame);
+     return { screen: f.animationName === 'none' ? 'none' : f.animationDuration,
+              picture: getComputedStyle(v).transitionDuration };`,
+    30000,
+    name,
+  );
+}
+
+const nextKey = (program) =>
+  program.driver.actions().keyDown(Key.SHIFT).sendKeys('n').keyUp(Key.SHIFT).perform();
+
+test('entrance: a video handed in from outside shows at once, one chosen in the window fades briefly', async () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'orvena-entrance-'));
+  const first = makeVideos(dir);
+  const home = makeHome();
+  const program = await launch({ home, args: [first] });
+  try {
+    assert.deepEqual(await entranceOf(program, 'Episode 1.mp4'), { screen: 'none', picture: '0s' });
+    await nextKey(program);
+    // The screen is already there; only the picture of the chosen video fades.
+    assert.deepEqual(await entranceOf(program, 'Episode 2.mp4'), {
+      screen: 'none',
+      picture: '0.15s',
+    });
+    await openInRunning(program, path.join(dir, 'Episode 10.mp4'));
+    assert.deepEqual(await entranceOf(program, 'Episode 10.mp4'), {
+      screen: 'none',
+      picture: '0s',
+    });
+  } finally {
+    await program.quit();
+  }
+
+  // GTK's animations off: the web view reports reduced motion, and nothing fades.
+  const still = makeHome();
+  fs.mkdirSync(path.join(still, '.config/gtk-3.0'), { recursive: true });
+  fs.writeFileSync(
+    path.join(still, '.config/gtk-3.0/settings.ini'),
+    '[Settings]\ngtk-enable-animations=false\n',
+  );
+  const calm = await launch({ home: still, args: [first] });
+  try {
+    await entranceOf(calm, 'Episode 1.mp4');
+    assert.equal(await calm.run(`return matchMedia('(prefers-reduced-motion: reduce)').matches`), true);
+    await nextKey(calm);
+    const chosen = await entranceOf(calm, 'Episode 2.mp4');
+    assert.ok(parseFloat(chosen.picture) <= 0.00001, `picture fade ${chosen.picture}`);
+  } finally {
+    await calm.quit();
+    for (const d of [dir, home, still]) fs.rmSync(d, { recursive: true, force: true });
   }
 });

@@ -6,6 +6,7 @@ import { repairTrackLabel, type EmbeddedCue, type EmbeddedTrack } from './tracks
 // be coalesced and the audio graph stays consistent.
 
 import { mark, tracing } from '../trace';
+import { endWarmUp } from './warmUp';
 
 /** Night mode compresses the dynamics and makes up for the lost loudness. */
 export const NIGHT_GAIN = 1.6;
@@ -291,8 +292,10 @@ export class PlaybackEngine implements PlayerReadout {
     const el = this.el;
     if (!el) return;
     this.sourceChanged();
-    if (url !== null) el.src = url;
-    else if (el.getAttribute('src') !== null) el.removeAttribute('src');
+    if (url !== null) {
+      endWarmUp();
+      el.src = url;
+    } else if (el.getAttribute('src') !== null) el.removeAttribute('src');
     else return;
     el.load();
     if (url !== null && tracing()) traceFirstFrame(el);

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { resetWarmUp, warmUpMedia, WARM_UP_LIMIT_MS } from './warmUp';
+import { endWarmUp, resetWarmUp, warmUpMedia, WARM_UP_LIMIT_MS } from './warmUp';
 
 describe('media warm-up', () => {
   afterEach(() => {
@@ -28,6 +28,7 @@ describe('media warm-up', () => {
     ],
     ['the engine refuses the clip', (el: HTMLVideoElement) => el.dispatchEvent(new Event('error'))],
     ['the engine never answers', () => vi.advanceTimersByTime(WARM_UP_LIMIT_MS)],
+    ["the user's own video starts", () => endWarmUp()],
   ])('preloads one silent, detached clip and lets it go once %s', (_, settle) => {
     vi.useFakeTimers();
     const { made, revoke } = stubUrls();

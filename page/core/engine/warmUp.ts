@@ -10,6 +10,8 @@ import { WARM_CLIP_MP4 } from './warmClip';
 export const WARM_UP_LIMIT_MS = 5000;
 
 let started = false;
+/** Lets the warm-up's element go, saying why; null once it has. */
+let release: ((why: string) => void) | null = null;
 
 /** Starts the warm-up once per page; later calls do nothing. */
 export function warmUpMedia(): void {
@@ -25,25 +27,38 @@ export function warmUpMedia(): void {
   } catch {
     return; // nothing to warm with; the first video pays as before
   }
-  const done = (e?: Event) => {
-    mark(`media warm-up ${e?.type ?? 'timed out'}`);
+  const onEvent = (e: Event) => done(e.type);
+  const done = (why: string) => {
+    if (release !== done) return;
+    release = null;
+    mark(`media warm-up ${why}`);
     clearTimeout(timer);
-    el.removeEventListener('loadeddata', done);
-    el.removeEventListener('error', done);
+    el.removeEventListener('loadeddata', onEvent);
+    el.removeEventListener('error', onEvent);
     el.removeAttribute('src');
     el.load();
     URL.revokeObjectURL(url);
   };
   el.muted = true;
   el.preload = 'auto';
-  el.addEventListener('loadeddata', done);
-  el.addEventListener('error', done);
-  const timer = setTimeout(done, WARM_UP_LIMIT_MS);
+  el.addEventListener('loadeddata', onEvent);
+  el.addEventListener('error', onEvent);
+  const timer = setTimeout(() => done('timed out'), WARM_UP_LIMIT_MS);
+  release = done;
   mark('media warm-up start');
   el.src = url;
+}
+
+/**
+ * Ends a warm-up still under way: the user's own video is starting and finds the framework
+ * loaded, and a second pipeline would only take the main thread and the cores from it.
+ */
+export function endWarmUp(): void {
+  release?.('given way');
 }
 
 /** For tests: lets the next call warm up again. */
 export function resetWarmUp(): void {
   started = false;
+  release = null;
 }

@@ -124,6 +124,23 @@ describe('opening paths', () => {
     expect(names()).toEqual(['only.mp4']);
   });
 
+  it('remembers whether the video came from outside the window, for its entrance', async () => {
+    diskHost(show);
+    await S().openPaths(['/show/Ep02.mkv'], 'outside');
+    expect(S().entrance).toBe('outside');
+    // Next, previous, a queue row and a dialog's pick are all chosen inside the window.
+    S().next();
+    expect(S().entrance).toBe('inside');
+    await S().openPaths(['/show/Ep02.mkv'], 'outside');
+    S().playIndex(0);
+    expect(S().entrance).toBe('inside');
+    await S().openPaths(['/show']);
+    expect(S().entrance).toBe('inside');
+    // A subtitle handed in from outside leaves the video's entrance as it was.
+    await S().openPaths(['/show/a.srt'], 'outside');
+    expect(S().entrance).toBe('inside');
+  });
+
   it('adds subtitle files to the current video without touching the queue', async () => {
     diskHost(show);
     const loadSubFile = vi.fn(async () => {});

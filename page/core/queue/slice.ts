@@ -11,7 +11,7 @@ import { perVideoReset } from '../store/perVideo';
 import { currentItem } from './select';
 import type { Slice, StoreState } from '../store/slice';
 import type { VideoFile } from '../document/types';
-import type { FlowSlice, Repeat } from './types';
+import type { FlowSlice, OpenOrigin, Repeat } from './types';
 
 /** "Previous" restarts the current video once it has played this long. */
 export const PREV_RESTART_AFTER = 3;
@@ -35,6 +35,7 @@ export const createFlowSlice: Slice<FlowSlice> = (set, get) => ({
   queue: [],
   index: -1,
   playToken: 0,
+  entrance: 'inside',
   shuffle: false,
   repeat: 'off',
   loopA: null,
@@ -75,7 +76,7 @@ export const createFlowSlice: Slice<FlowSlice> = (set, get) => ({
     if (folder) await get().openPaths([folder]);
   },
 
-  openPaths: async (paths) => {
+  openPaths: async (paths, origin: OpenOrigin = 'inside') => {
     const subs = paths.filter(isSubtitlePath);
     const others = paths.filter((p) => !isSubtitlePath(p));
     if (subs.length > 0 && get().index >= 0) {
@@ -136,7 +137,7 @@ export const createFlowSlice: Slice<FlowSlice> = (set, get) => ({
     // Recorded while the index still points at the video being left.
     get().saveProgress();
     set({ queue: list, index: -1 });
-    get().playIndex(start);
+    get().playIndex(start, origin);
   },
 
   holdAfterCrash: (queue, index) => {
@@ -149,6 +150,8 @@ export const createFlowSlice: Slice<FlowSlice> = (set, get) => ({
       playing: false,
       playToken: get().playToken + 1,
       held: true,
+      // The page comes back on it at once, as on a video opened from outside.
+      entrance: 'outside',
       loading: false,
       // The engine went down on this file; what it could not decode is the likeliest cause.
       error: 'errDecode',
@@ -162,13 +165,14 @@ export const createFlowSlice: Slice<FlowSlice> = (set, get) => ({
     get().playIndex(index);
   },
 
-  playIndex: (index) => {
+  playIndex: (index, origin: OpenOrigin = 'inside') => {
     const entry = get().queue[index];
     if (!entry) return;
     get().saveProgress();
     set({
       index,
       screen: 'player',
+      entrance: origin,
       ...perVideoReset(),
       playing: false,
       playToken: get().playToken + 1,

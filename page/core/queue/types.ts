@@ -2,6 +2,13 @@ import type { VideoFile } from '../document/types';
 
 export type Repeat = 'off' | 'all' | 'one';
 
+/**
+ * Where an open came from. A video handed in from outside the window (the command line, a later
+ * launch, the file manager, a drop) is what the user is waiting for, so its picture appears at
+ * once; one chosen inside the window follows the user's own gesture with a short fade.
+ */
+export type OpenOrigin = 'outside' | 'inside';
+
 /** The queue, resume positions, bookmarks, the A-B loop and the sleep timer. */
 export interface FlowSlice {
   queue: VideoFile[];
@@ -13,6 +20,8 @@ export interface FlowSlice {
    * same file twice in a row) plays again although its path did not change.
    */
   playToken: number;
+  /** How the current entry appeared: 'outside' shows the picture and the screen without a fade. */
+  entrance: OpenOrigin;
   shuffle: boolean;
   repeat: Repeat;
   loopA: number | null;
@@ -28,9 +37,9 @@ export interface FlowSlice {
 
   openFiles: () => Promise<void>;
   openFolder: () => Promise<void>;
-  openPaths: (paths: string[]) => Promise<void>;
+  openPaths: (paths: string[], origin?: OpenOrigin) => Promise<void>;
   playFiles: (files: VideoFile[], index: number) => void;
-  playIndex: (index: number) => void;
+  playIndex: (index: number, origin?: OpenOrigin) => void;
   /** Shows `queue` with its entry `index` held, after a crash, and that entry's error. */
   holdAfterCrash: (queue: VideoFile[], index: number) => void;
   next: (fromEnd?: boolean) => void;

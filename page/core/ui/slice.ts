@@ -22,7 +22,12 @@ export const createUiSlice: Slice<UiSlice> = (set, get) => ({
 
   go: (screen) => {
     const leaving = get().screen;
-    set({ screen, prevScreen: leaving === 'settings' ? get().prevScreen : leaving });
+    set({
+      screen,
+      prevScreen: leaving === 'settings' ? get().prevScreen : leaving,
+      // Moving between screens is the user's own gesture: coming back to the player fades.
+      entrance: 'inside',
+    });
   },
 
   showToast: (text, actionLabel, action) => {

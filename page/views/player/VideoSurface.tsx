@@ -7,7 +7,7 @@ import { cx } from '../controls';
 import { ErrorPanel } from './ErrorPanel';
 import { FlashIcon, type FlashState } from './FlashIcon';
 import { SeekBubble, type BubbleState } from './SeekBubble';
-import { Spinner } from './Spinner';
+import { OPENING_SPINNER_DELAY_MS, Spinner } from './Spinner';
 import { SubtitleOverlay } from './SubtitleOverlay';
 import { useSurfaceGestures } from './useSurfaceGestures';
 import { videoStyle } from './videoStyle';
@@ -32,8 +32,10 @@ export function VideoSurface({ overlaysVisible, onPointerMoved, onKeyDown }: Vid
   const video = usePlayerVideo();
   const item = useCurrentItem();
   const adjust = useStore((s) => s.adjust);
-  const busy = useStore((s) => s.loading || s.buffering);
+  const loading = useStore((s) => s.loading);
+  const buffering = useStore((s) => s.buffering);
   const error = useStore((s) => s.error);
+  const fade = useStore((s) => s.entrance === 'inside');
 
   const [flash, setFlash] = useState<FlashState | null>(null);
   const [bubble, setBubble] = useState<BubbleState | null>(null);
@@ -72,13 +74,19 @@ export function VideoSurface({ overlaysVisible, onPointerMoved, onKeyDown }: Vid
         onDragStart={(e) => e.preventDefault()}
         className={cx(
           'h-full w-full bg-black',
-          // Hidden at once on a source change, faded in when the picture is there.
-          video.shown ? 'opacity-100 transition-opacity duration-500' : 'opacity-0',
+          // Hidden at once on a source change. The picture then appears at once for a video
+          // handed in from outside, and with a short fade for one chosen in the window; a
+          // longer fade would also keep the engine's main thread painting while it should be
+          // delivering the video's data.
+          video.shown ? cx('opacity-100', fade && 'transition-opacity duration-150') : 'opacity-0',
         )}
         style={videoStyle(adjust)}
       />
       <SubtitleOverlay getTime={currentTime} />
-      {busy && !error && <Spinner />}
+      {(loading || buffering) && !error && (
+        // Buffering is already reported late by the engine's wiring; an open waits here.
+        <Spinner delayMs={buffering ? 0 : OPENING_SPINNER_DELAY_MS} />
+      )}
       <FlashIcon flash={flash} />
       <SeekBubble bubble={bubble} />
       {error !== null && item && <ErrorPanel item={item} message={error} />}

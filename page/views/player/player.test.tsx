@@ -4,6 +4,7 @@ import { applyLanguage, t } from '../../core/i18n';
 import type { PlayerReadout } from '../../core/playback';
 import { useStore, type StoreState } from '../../core/store';
 import { PlayerScreen } from './PlayerScreen';
+import { OPENING_SPINNER_DELAY_MS } from './Spinner';
 import { ControlBar } from './ControlBar';
 import { PlaylistPanel } from './PlaylistPanel';
 import { SeekBar } from './SeekBar';
@@ -101,6 +102,19 @@ const rect = (left: number, width: number, top = 0, height = 400) =>
     y: top,
     toJSON() {},
   }) as DOMRect;
+
+describe("the picture's entrance", () => {
+  it.each([
+    ['outside', false],
+    ['inside', true],
+  ] as const)('for a video opened %s the window, fades: %s', (entrance, fades) => {
+    useStore.setState({ entrance });
+    render(<PlayerScreen />);
+    const video = screen.getByTestId('player-video');
+    expect(video.className).toContain('opacity-100');
+    expect(video.className.includes('transition-opacity duration-150')).toBe(fades);
+  });
+});
 
 describe('auto-hide of the overlays', () => {
   const bars = () => [
@@ -343,7 +357,16 @@ describe('clicks on the video surface', () => {
     expect(screen.getByText('This video can’t be played')).toBeInTheDocument();
     expect(screen.queryByTestId('player-spinner')).toBeNull();
     act(() => useStore.setState({ error: null, loading: true }));
+    // A video that opens quickly never shows the ring; a slow one does.
+    act(() => vi.advanceTimersByTime(OPENING_SPINNER_DELAY_MS - 1));
+    expect(screen.queryByTestId('player-spinner')).toBeNull();
+    act(() => vi.advanceTimersByTime(1));
     expect(screen.getByRole('progressbar', { name: 'Loading…' })).toBeInTheDocument();
+    // Buffering shows it at once: the wiring only reports it once it has lasted.
+    act(() => useStore.setState({ loading: false }));
+    expect(screen.queryByTestId('player-spinner')).toBeNull();
+    act(() => useStore.setState({ buffering: true }));
+    expect(screen.getByTestId('player-spinner')).toBeInTheDocument();
   });
 
   it('shows the error in the language of the moment, also after a change', () => {

@@ -9,7 +9,7 @@ const S = () => useStore.getState();
 
 /** Renders the root with the flow and library actions replaced by spies. */
 async function renderApp(host: FakeHost = installFakeHost()) {
-  const openPaths = vi.fn(async (_paths: string[]) => {});
+  const openPaths = vi.fn(async (_paths: string[], _origin?: string) => {});
   const syncLibrary = vi.fn(async (_quiet?: boolean, _includeVideos?: boolean) => {});
   const toggleFullscreen = vi.fn(async () => {});
   useStore.setState({ openPaths, syncLibrary, toggleFullscreen });
@@ -38,12 +38,15 @@ describe('application root', () => {
       load_state: () => (order.push('load'), null),
       get_launch_args: () => ['/v/a.mp4', '/v/subs.srt'],
     });
-    const openPaths = vi.fn(async (paths: string[]) => void order.push(`open ${paths.join(' ')}`));
+    const openPaths = vi.fn(
+      async (paths: string[], origin?: string) =>
+        void order.push(`open ${paths.join(' ')} from ${origin}`),
+    );
     const syncLibrary = vi.fn(async (quiet?: boolean) => void order.push(`sync quiet=${quiet}`));
     useStore.setState({ openPaths, syncLibrary });
     render(<App />);
     await waitFor(() => expect(syncLibrary).toHaveBeenCalled());
-    expect(order).toEqual(['load', 'open /v/a.mp4 /v/subs.srt', 'sync quiet=true']);
+    expect(order).toEqual(['load', 'open /v/a.mp4 /v/subs.srt from outside', 'sync quiet=true']);
   });
 
   it('still syncs when the launch arguments cannot be read', async () => {
@@ -69,13 +72,13 @@ describe('application root', () => {
     act(() => S().openDialog({ type: 'info' }));
     act(() => host.emit('drag-drop', { paths: ['/v/a.mp4', '/v/b'], x: 6, y: 6 }));
     expect(screen.queryByTestId('drop-overlay')).toBeNull();
-    await waitFor(() => expect(openPaths).toHaveBeenCalledWith(['/v/a.mp4', '/v/b']));
+    await waitFor(() => expect(openPaths).toHaveBeenCalledWith(['/v/a.mp4', '/v/b'], 'outside'));
   });
 
   it('opens the paths of a later launch and stops listening when unmounted', async () => {
     const { host, openPaths, unmount } = await renderApp();
     act(() => host.emit('open-paths', ['/v/c.mkv']));
-    await waitFor(() => expect(openPaths).toHaveBeenCalledWith(['/v/c.mkv']));
+    await waitFor(() => expect(openPaths).toHaveBeenCalledWith(['/v/c.mkv'], 'outside'));
     unmount();
     for (const e of ['open-paths', 'drag-enter', 'drag-over', 'drag-leave', 'drag-drop']) {
       expect(host.listenerCount(e)).toBe(0);
@@ -92,7 +95,7 @@ describe('application root', () => {
     await Promise.resolve();
     expect(openPaths).not.toHaveBeenCalled();
     await act(async () => release(null));
-    await waitFor(() => expect(openPaths).toHaveBeenCalledWith(['/v/early.mp4']));
+    await waitFor(() => expect(openPaths).toHaveBeenCalledWith(['/v/early.mp4'], 'outside'));
   });
 
   it('suppresses the web view menu except in text fields', async () => {
@@ -120,6 +123,19 @@ describe('application root', () => {
     await waitFor(() =>
       expect(host.callsTo('shell:set_always_on_top').at(-1)).toEqual({ enabled: true }),
     );
+  });
+
+  it('fades the player screen in only when the user went to it inside the window', async () => {
+    await renderApp();
+    const faded = () => screen.getByTestId('player-frame').className.includes('animate-fade-in');
+    act(() => S().set({ screen: 'player', entrance: 'outside' }));
+    expect(faded()).toBe(false);
+    // The next entry, chosen in the window, fades its picture but does not replay the screen's.
+    act(() => S().set({ entrance: 'inside' }));
+    expect(faded()).toBe(false);
+    act(() => S().go('settings'));
+    act(() => S().go('player'));
+    expect(faded()).toBe(true);
   });
 
   it('shows the player alone on the player screen', async () => {

@@ -1,4 +1,6 @@
+import { useState } from 'react';
 import { useStore } from '../../core/store';
+import { cx } from '../controls';
 import { HomeScreen } from '../home/HomeScreen';
 import { ContextMenu } from '../overlays/ContextMenu';
 import { DialogHost } from '../overlays/DialogHost';
@@ -9,6 +11,20 @@ import { DropOverlay } from './DropOverlay';
 import { LoadingScreen } from './LoadingScreen';
 import { TitleBar } from './TitleBar';
 import { useGlobalServices } from './useGlobalServices';
+
+/**
+ * The player screen, faded in when the user went to it inside the window. A video handed in
+ * from outside shows at once, so its picture is the first thing seen. Read as the screen
+ * appears: a later entry must not start the screen's fade over.
+ */
+function PlayerFrame() {
+  const [fade] = useState(() => useStore.getState().entrance === 'inside');
+  return (
+    <div data-testid="player-frame" className={cx('h-full', fade && 'animate-fade-in')}>
+      <PlayerScreen />
+    </div>
+  );
+}
 
 /** The application root: loading screen, then the screen named by the store, with the overlays above. */
 export function App() {
@@ -24,9 +40,7 @@ export function App() {
       ) : (
         <div className="flex h-full flex-col bg-surface text-on-surface">
           {screen === 'player' ? (
-            <div className="h-full animate-fade-in">
-              <PlayerScreen />
-            </div>
+            <PlayerFrame />
           ) : (
             <>
               <TitleBar />

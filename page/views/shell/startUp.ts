@@ -27,7 +27,7 @@ export async function startUp(): Promise<void> {
   });
   try {
     const paths = await launchArgs;
-    if (Array.isArray(paths) && paths.length > 0) await store().openPaths(paths);
+    if (Array.isArray(paths) && paths.length > 0) await store().openPaths(paths, 'outside');
   } catch {
     // No launch paths to open; the page still starts.
   }

@@ -8,12 +8,16 @@ import { useShortcuts } from '../shortcuts';
 import { startUp } from './startUp';
 
 // Paths can arrive before the document has loaded; opening them only after it
-// keeps the load from overwriting the recents they add.
+// keeps the load from overwriting the recents they add. Drops and later launches
+// come from outside the window, so their video appears without a fade.
 async function openWhenReady(paths: unknown): Promise<void> {
   if (!Array.isArray(paths) || paths.length === 0) return;
   const s = useStore.getState();
   await s.init();
-  await useStore.getState().openPaths(paths.filter((p): p is string => typeof p === 'string'));
+  await useStore.getState().openPaths(
+    paths.filter((p): p is string => typeof p === 'string'),
+    'outside',
+  );
 }
 
 function setDragOver(dragOver: boolean) {
