@@ -281,16 +281,10 @@ test('an MP4 file’s mov_text track is listed by its language in Vietnamese and
 });
 
 // Three tracks of the file's own in each subtitle format: the Vietnamese interface chooses the
-// last, then the subtitle menu switches to the second mid-video. Open fault, kept running so
-// its table shows where it stands: the engine's classic pipeline (playbin) passes only its
-// current text stream, the first, to the page and never changes it when the page changes a
-// track's mode; the track chosen is listed but gets no cue. WEBKIT_GST_USE_PLAYBIN3=1 gave the
-// third track its cues in one run and none in the next, and a switch still brought none.
-// Measured with the classic pipeline: ASS tracks in Matroska are listed without their
-// languages ("Track 1…3"), and WebVTT tracks in Matroska are not listed at all.
-const ALL_SUB_TRACKS_TODO =
-  'the engine reads only the first embedded text stream; the others get no cue (see the comment)';
-test('every embedded subtitle track shows its cues, chosen at the start or switched to mid-video', { todo: ALL_SUB_TRACKS_TODO }, async () => {
+// last, then the subtitle menu switches to the second mid-video. The engine's pipeline hands
+// the page the cues of its first text stream only, whichever is chosen (and lists no WebVTT
+// track of a Matroska file), so the host reads the chosen stream out of the file itself.
+test('every embedded subtitle track shows its cues, chosen at the start or switched to mid-video', async () => {
   const cases = [
     ['SubRip.mkv', {}],
     ['ASS.mkv', { subCodec: 'ass' }],

@@ -1,13 +1,14 @@
 // The media helper: a small process of the program's own that parses media files for it, so
 // that a hostile or damaged file can crash or hang only this process. It answers one request at
 // a time on its standard input and output (protocol.h) until the program closes the channel.
-#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "facts/probe.h"
 #include "facts/protocol.h"
@@ -76,8 +77,16 @@ std::string serve(std::string_view req, bool hooks) {
 
 int main(int argc, char** argv) {
   const bool hooks = argc > 1 && std::strcmp(argv[1], proto::kTestHooksFlag) == 0;
-  // Gone with the program, even if the program is killed before it can close the channel.
-  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  // Gone with the program, even if the program is killed before it can close the channel and
+  // while a request is still being worked on. (The kernel's parent-death signal would follow the
+  // program's thread that started the helper, and the program's worker threads come and go.)
+  const pid_t parent = ::getppid();
+  std::thread([parent] {
+    for (;;) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      if (::getppid() != parent) ::_exit(0);
+    }
+  }).detach();
   // The answers get a descriptor of their own; anything a library prints lands on the error
   // stream instead of in the middle of a frame.
   const int out = ::dup(1);

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "commands/commands.h"
 #include "facts/facts_service.h"
@@ -267,6 +268,17 @@ TEST_F(FactsTest, ACrashedHelperFailsOneRequestAndIsRestarted) {
   auto after = service.media_facts(path("plain.mp4"));
   ASSERT_TRUE(after) << after.error().message;
   EXPECT_EQ(service.helpers_started(), 2u);
+}
+
+// The program asks from its worker threads, which come and go: a helper started by a thread
+// that has since ended still serves the next request.
+TEST_F(FactsTest, AHelperOutlivesTheThreadThatStartedIt) {
+  FactsService service(options());
+  std::thread([&] { ASSERT_TRUE(service.media_facts(path("plain.mp4"))); }).join();
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  auto again = service.media_facts(path("plain.mp4"));
+  ASSERT_TRUE(again) << again.error().message;
+  EXPECT_EQ(service.helpers_started(), 1u);
 }
 
 TEST_F(FactsTest, AHangingHelperIsKilledAtItsLimit) {

@@ -7,6 +7,7 @@ import { t } from '../i18n';
 import { pathKey } from '../paths';
 import { isDir, listSiblings, scanVideos, setWindowTitle, showOpenDialog } from '../shell';
 import { isSubtitlePath } from '../subtitles';
+import { factsFor } from '../facts/facts';
 import { perVideoReset } from '../store/perVideo';
 import { currentItem } from './select';
 import type { Slice, StoreState } from '../store/slice';
@@ -181,6 +182,13 @@ export const createFlowSlice: Slice<FlowSlice> = (set, get) => ({
     void get()
       .discoverSubs(entry)
       .catch(() => {});
+    // Asked beside the engine's own loading; facts that come after the metadata fill in the
+    // tracks then.
+    void factsFor(entry.path).then((facts) => {
+      if (facts && currentItem(get())?.path === entry.path && engine.loadedPath === entry.path) {
+        get().embeddedTracksLoaded();
+      }
+    });
   },
 
   next: (fromEnd = false) => {

@@ -4,7 +4,13 @@ import { displayName, pathKey } from '../paths';
 import { withTrackChoice } from '../queue/history';
 import { chooseSub, subChoiceKey } from '../tracks/choice';
 import type { TrackChoice } from '../tracks/types';
-import { findSubtitles, readSubtitle, showOpenDialog, type SubtitleFile } from '../shell';
+import {
+  findSubtitles,
+  readEmbeddedSubtitle,
+  readSubtitle,
+  showOpenDialog,
+  type SubtitleFile,
+} from '../shell';
 import {
   SUBTITLE_EXTENSIONS,
   extensionOf,
@@ -56,6 +62,19 @@ const isSubtitleFile = (f: unknown): f is SubtitleFile =>
   typeof (f as SubtitleFile).path === 'string' &&
   typeof (f as SubtitleFile).name === 'string';
 
+/** A track's cues: a file as the host decodes it, or a stream of the video the host reads out. */
+async function readCues(track: SubtitleTrack, video: string | undefined): Promise<Cue[]> {
+  if (track.stream !== undefined) {
+    if (video === undefined) throw new Error('no video');
+    const read = await readEmbeddedSubtitle(video, track.stream);
+    if (typeof read?.text !== 'string') throw new Error('subtitle text missing');
+    return parseSubtitles(read.text, read.format);
+  }
+  const text = await readSubtitle(track.path, fallbackEncoding(currentLanguage()));
+  if (typeof text !== 'string') throw new Error('subtitle text missing');
+  return parseSubtitles(text, extensionOf(track.path));
+}
+
 export const createSubtitleSlice: Slice<SubtitleSlice> = (set, get) => {
   /** The selected position, counting a selection still loading as made. */
   const effectiveIndex = (): number => {
@@ -98,7 +117,7 @@ export const createSubtitleSlice: Slice<SubtitleSlice> = (set, get) => {
     }
     const track = get().subTracks[index];
     if (!track) return;
-    if (track.embedded !== undefined) {
+    if (track.embedded !== undefined && track.stream === undefined) {
       selectGen++;
       pendingTrack = null;
       showEmbedded(track, track.embedded);
@@ -114,9 +133,7 @@ export const createSubtitleSlice: Slice<SubtitleSlice> = (set, get) => {
 
     let cues: Cue[];
     try {
-      const text = await readSubtitle(track.path, fallbackEncoding(currentLanguage()));
-      if (typeof text !== 'string') throw new Error('subtitle text missing');
-      cues = parseSubtitles(text, extensionOf(track.path));
+      cues = await readCues(track, video);
     } catch (e) {
       if (stale()) return;
       pendingTrack = null;
@@ -240,8 +257,29 @@ export const createSubtitleSlice: Slice<SubtitleSlice> = (set, get) => {
       const tracks = given.filter((track) => !known.has(track.id));
       // A source loaded again has new track objects: the one shown is followed anew.
       const shown = subTracks[subIndex];
-      if (shown?.embedded !== undefined && given.some((track) => track.id === shown.id)) {
+      if (
+        shown?.embedded !== undefined &&
+        shown.stream === undefined &&
+        given.some((track) => track.id === shown.id && track.stream === undefined)
+      ) {
         showEmbedded(shown, shown.embedded);
+      }
+      // A track the engine announced first and the host then read the file for: the host's
+      // entry takes its place, and is read in full if it is the one shown.
+      const byId = new Map(given.map((track) => [track.id, track]));
+      const better = (track: SubtitleTrack) => {
+        const read = byId.get(track.id);
+        return read && read.stream !== undefined && track.stream === undefined ? read : null;
+      };
+      if (subTracks.some(better)) {
+        const reread = subIndex >= 0 && better(subTracks[subIndex]) !== null;
+        set({ subTracks: subTracks.map((track) => better(track) ?? track) });
+        if (reread) {
+          stopEmbedded();
+          void select(subIndex);
+        }
+        if (tracks.length) get().addEmbeddedSubs(tracks);
+        return;
       }
       if (!tracks.length) return;
       // After the files found next to the video, before any added by hand.

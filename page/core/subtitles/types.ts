@@ -9,6 +9,11 @@ export interface SubtitleTrack {
   embedded?: number;
   /** Language tag of a track inside the video file, as the engine reports it. */
   language?: string;
+  /**
+   * The container's stream index of a track inside the video file that the host reads in
+   * full; without it the engine's own text track is followed.
+   */
+  stream?: number;
 }
 
 export interface Cue {

@@ -70,3 +70,72 @@ describe('files next to the video and the video’s own tracks, in either order'
     expect(S().subIndex).toBe(2);
   });
 });
+
+describe('the video’s own text tracks, read out of the file by the host', () => {
+  const ass = (line: string, start: string) =>
+    `[Script Info]\nScriptType: v4.00+\n\n[Events]\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\nDialogue: 0,${start},0:00:09.00,Default,,0,0,0,,${line}\n`;
+  const stream = (index: number, codec: string, language: string, title: string | null = null) =>
+    ({ index, kind: 'subtitle', codec, language, title }) as const;
+
+  beforeEach(async () => {
+    const { forgetFacts } = await import('../facts/facts');
+    forgetFacts();
+    applyLanguage('en');
+    installFakeHost({
+      find_subtitles: () => [],
+      media_facts: () => ({
+        duration: 10,
+        container: 'matroska',
+        containerName: 'Matroska / WebM',
+        bitRate: null,
+        rotation: 0,
+        chapters: [],
+        streams: [
+          { index: 0, kind: 'video', codec: 'h264' },
+          { index: 1, kind: 'audio', codec: 'aac', language: 'eng' },
+          stream(2, 'subrip', 'eng'),
+          stream(3, 'hdmv_pgs_subtitle', 'eng'),
+          stream(4, 'ass', 'vie', 'Signs'),
+          stream(5, 'webvtt', 'fra'),
+        ],
+      }),
+      read_embedded_subtitle: ({ index }) => ({
+        format: 'ass',
+        text: ass(`stream ${String(index)}`, '0:00:02.00'),
+      }),
+    });
+  });
+
+  it('lists every text stream, pictures left out, and shows the chosen one’s cues', async () => {
+    const { factsFor } = await import('../facts/facts');
+    await factsFor(VIDEO);
+    S().embeddedTracksLoaded();
+    await settle();
+    expect(S().subTracks.map((t) => [t.label, t.stream])).toEqual([
+      ['English', 2],
+      ['Vietnamese · Signs', 4],
+      ['French', 5],
+    ]);
+    for (const [at, text] of [
+      [1, 'stream 4'],
+      [2, 'stream 5'],
+      [0, 'stream 2'],
+    ] as const) {
+      await S().selectSub(at);
+      expect(S().subCues).toEqual([{ start: 2, end: 9, text }]);
+    }
+    expect(S().progress[pathKey(VIDEO)].tracks).toEqual({ sub: '#0' });
+  });
+
+  it('takes the place of the engine’s tracks when the facts come later, and reads the shown one', async () => {
+    S().addEmbeddedSubs([inside(0, 'en'), inside(1, 'vi')]);
+    await S().selectSub(1);
+    const { factsFor } = await import('../facts/facts');
+    await factsFor(VIDEO);
+    S().embeddedTracksLoaded();
+    await settle();
+    expect(S().subTracks.map((t) => t.stream)).toEqual([2, 4, 5]);
+    expect(S().subIndex).toBe(1);
+    expect(S().subCues.map((c) => c.text)).toEqual(['stream 4']);
+  });
+});

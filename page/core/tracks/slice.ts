@@ -1,12 +1,22 @@
 import { engine } from '../engine/engine';
+import { knownFacts } from '../facts/facts';
 import { currentLanguage, t } from '../i18n';
 import { pathKey } from '../paths';
 import { withTrackChoice } from '../queue/history';
 import { currentItem } from '../queue/select';
+import type { MediaFacts, MediaStream } from '../shell';
 import type { SubtitleTrack } from '../subtitles/types';
 import type { Slice } from '../store/slice';
 import { chooseAudio, embeddedLabel } from './choice';
 import type { AudioSlice, AudioTrack } from './types';
+
+/** Subtitle codecs whose cues are text the host can read out of the file. */
+const TEXT_SUBTITLES = new Set(['subrip', 'srt', 'ass', 'ssa', 'webvtt', 'mov_text', 'text']);
+
+/** The file's text subtitle streams, in the container's order. */
+export function textSubtitleStreams(facts: MediaFacts | null | undefined): MediaStream[] {
+  return (facts?.streams ?? []).filter((f) => f.kind === 'subtitle' && TEXT_SUBTITLES.has(f.codec));
+}
 
 export const createAudioSlice: Slice<AudioSlice> = (set, get) => ({
   audioTracks: [],
@@ -54,9 +64,30 @@ export const createAudioSlice: Slice<AudioSlice> = (set, get) => ({
       engine.selectAudioTrack(facts[audioIndex].index);
     set({ audioTracks, audioIndex });
 
+    // The host reads the file's own text streams itself where it can: the engine hands over
+    // the cues of its first text stream only, whichever is chosen, and leaves some out.
+    const streams = textSubtitleStreams(knownFacts(item.path));
+    if (streams.length > 0) {
+      get().addEmbeddedSubs(
+        streams.map((f, i) => ({
+          id: `embedded-${i}`,
+          label: embeddedLabel(
+            { language: f.language ?? '', label: f.title ?? '' },
+            lang,
+            t('trackN', { n: i + 1 }),
+          ),
+          path: '',
+          embedded: i,
+          stream: f.index,
+          language: f.language ?? '',
+        })),
+      );
+      return;
+    }
     // The engine never draws cues itself; a track is read only when chosen. This runs
     // again when a track turns up late, and the one being shown must go on being read.
-    engine.readTextTrack(s.subTracks[s.subIndex]?.embedded ?? -1);
+    const shown = s.subTracks[s.subIndex];
+    engine.readTextTrack(shown?.stream === undefined ? (shown?.embedded ?? -1) : -1);
     const subs: SubtitleTrack[] = engine.textTracks.map((f, i) => ({
       id: `embedded-${f.index}`,
       label: embeddedLabel(f, lang, t('trackN', { n: i + 1 })),
