@@ -89,6 +89,12 @@ async function closeDialog(p) {
   await p.waitFor(`return !document.querySelector('${DIALOG}')`);
 }
 
+// The overlay's text and the video's time, once the text starts with arguments[0].
+const overlayStarts = `const v = document.querySelector('${VIDEO}');
+  const cue = document.querySelector('[data-testid="subtitle-cue"]');
+  const text = cue ? cue.textContent.trim() : '';
+  return text.startsWith(arguments[0]) && { t: v.currentTime, text };`;
+
 const audioState = `return [...document.querySelector('${VIDEO}').audioTracks].map((t) => t.enabled)`;
 
 // The overlay's text and colour, and the video's time, once it reads arguments[0].
@@ -124,16 +130,19 @@ test('a Matroska file’s own audio and subtitle tracks are listed, chosen, show
 
   const p = await launch({ home, args: [video] });
   try {
-    await p.waitFor(`const v = document.querySelector('${VIDEO}'); return !!v && v.readyState >= 1`);
+    await p.waitFor(
+      `const v = document.querySelector('${VIDEO}'); return !!v && v.readyState >= 1`,
+    );
 
     // English interface: the English audio (the default) and the file's English subtitles,
-    // whose cues the page draws itself while the engine's own rendering stays off.
+    // which the host reads out of the file and the page draws itself: the engine's own text
+    // tracks stay off.
     assert.deepEqual(await p.run(audioState), [true, false]);
     const first = await p.waitFor(overlayShows, 30000, 'English 2');
     assert.equal(first.color, 'rgb(255, 228, 92)');
     assert.deepEqual(
       await p.run(`return [...document.querySelector('${VIDEO}').textTracks].map((t) => t.mode)`),
-      ['hidden', 'disabled'],
+      ['disabled', 'disabled'],
     );
     // Cues arrive as playback reaches them; the timing below needs this one read.
     await p.waitFor(overlayShows, 30000, 'English 3');
@@ -161,7 +170,9 @@ test('a Matroska file’s own audio and subtitle tracks are listed, chosen, show
     // container's 23 ms audio lead-in) shows 0.3 s later, paused at fixed times.
     await p.run(`document.querySelector('${VIDEO}').pause()`);
     for (let i = 0; i < 3; i++) await p.driver.actions().sendKeys('h').perform();
-    await p.waitFor(`const el = document.querySelector('[role="status"]'); return !!el && /0[.,]3 s/.test(el.textContent)`);
+    await p.waitFor(
+      `const el = document.querySelector('[role="status"]'); return !!el && /0[.,]3 s/.test(el.textContent)`,
+    );
     for (const [time, expected] of [
       [4.7, ''],
       [4.9, 'English 3'],
@@ -207,10 +218,7 @@ test('a Matroska file’s own audio and subtitle tracks are listed, chosen, show
     // Subtitles: the second track of the file; then close the video and open it again.
     await openSubmenu(p, 'Subtitles');
     await chooseIn(p, SUB, 'Vietnamese');
-    await p.waitFor(
-      `return document.querySelector('${VIDEO}').textTracks[1].mode === 'hidden'`,
-      10000,
-    );
+    await p.waitFor(overlayStarts, 30000, 'Tiếng Việt');
     const surface = await p.driver.findElement(By.css('[data-testid="video-surface"]'));
     await p.driver.actions().move({ origin: surface, x: -150, y: -120 }).contextClick().perform();
     await p.waitFor(`return !!document.querySelector('${MAIN}')`);
@@ -231,15 +239,16 @@ test('a Matroska file’s own audio and subtitle tracks are listed, chosen, show
     // …and back when the video is opened again from the home screen.
     const card = await p.driver.findElement(By.css('[data-testid="recent-card"]'));
     await card.click();
-    await p.waitFor(`const v = document.querySelector('${VIDEO}'); return !!v && v.readyState >= 1`);
-    await p.waitFor(`const a = ${audioState.replace('return ', '')}; return a[1] && !a[0]`, 10000);
     await p.waitFor(
-      `const t = document.querySelector('${VIDEO}').textTracks;
-       return t.length === 2 && t[0].mode === 'disabled' && t[1].mode === 'hidden'`,
-      10000,
+      `const v = document.querySelector('${VIDEO}'); return !!v && v.readyState >= 1`,
     );
+    await p.waitFor(`const a = ${audioState.replace('return ', '')}; return a[1] && !a[0]`, 10000);
+    await p.waitFor(overlayStarts, 30000, 'Tiếng Việt');
     await openSubmenu(p, 'Subtitles');
-    assert.deepEqual((await entries(p, SUB, '[role^="menuitem"]'))[3], ['Vietnamese · Phụ đề', true]);
+    assert.deepEqual((await entries(p, SUB, '[role^="menuitem"]'))[3], [
+      'Vietnamese · Phụ đề',
+      true,
+    ]);
   } finally {
     await p.quit();
   }
@@ -262,7 +271,9 @@ test('an MP4 file’s mov_text track is listed by its language in Vietnamese and
 
   const p = await launch({ home, args: [video] });
   try {
-    await p.waitFor(`const v = document.querySelector('${VIDEO}'); return !!v && v.readyState >= 1`);
+    await p.waitFor(
+      `const v = document.querySelector('${VIDEO}'); return !!v && v.readyState >= 1`,
+    );
     // No track in Vietnamese: the first one is chosen, and its cues reach the overlay.
     await p.waitFor(overlayShows, 30000, 'Bonjour 2');
     await openSubmenu(p, 'Phụ đề');
@@ -291,10 +302,6 @@ test('every embedded subtitle track shows its cues, chosen at the start or switc
     ['WebVTT.mkv', { subCodec: 'webvtt' }],
     ['movtext.mp4', {}],
   ];
-  const overlayStarts = `const v = document.querySelector('${VIDEO}');
-    const cue = document.querySelector('[data-testid="subtitle-cue"]');
-    const text = cue ? cue.textContent.trim() : '';
-    return text.startsWith(arguments[0]) && { t: v.currentTime, text };`;
   const rows = [];
   try {
     for (const [name, how] of cases) {
@@ -345,7 +352,13 @@ test('every embedded subtitle track shows its cues, chosen at the start or switc
     for (const r of rows) console.log(`${r.name.padEnd(13)} ${r.first.padEnd(33)} ${r.switched}`);
   }
   assert.deepEqual(
-    rows.filter((r) => r.first === 'no cue' || !/^Bonjour \d+ at [\d.]+ s \(chosen at [\d.]+ s\)$/.test(r.switched)).map((r) => r.name),
+    rows
+      .filter(
+        (r) =>
+          r.first === 'no cue' ||
+          !/^Bonjour \d+ at [\d.]+ s \(chosen at [\d.]+ s\)$/.test(r.switched),
+      )
+      .map((r) => r.name),
     [],
   );
 });
