@@ -6,11 +6,15 @@ import {
   useRef,
   useState,
   type CSSProperties,
+  type RefObject,
 } from 'react';
 import { playerFrames } from '../../core/playback';
 import { useStore } from '../../core/store';
 import type { Cue, SubStyle } from '../../core/store';
 import { activeCues, sameCues, splitStyle, type StyledRun } from '../../core/subtitles';
+import { useBarHeights } from './barCover';
+import { BAR_FADE_MS } from './overlayStyles';
+import { bottomLift, type BarCover } from './subtitlePlacement';
 
 export interface SubtitleOverlayProps {
   /**
@@ -20,6 +24,8 @@ export interface SubtitleOverlayProps {
   getTime: () => number;
   /** Smaller text for the mini player; defaults to the store's `mini`. */
   mini?: boolean;
+  /** Whether the bars are shown over the video: the lines then step aside for them. */
+  barsShown?: boolean;
 }
 
 const NONE: readonly Cue[] = [];
@@ -33,16 +39,25 @@ const SHADOW = '0 0 4px #000, 0 0 8px #000, 1px 1px 2px #000, -1px -1px 2px #000
  * cues themselves, the delay or the style changes, never merely because time
  * passed.
  */
-export function SubtitleOverlay({ getTime, mini: miniProp }: SubtitleOverlayProps) {
+export function SubtitleOverlay({
+  getTime,
+  mini: miniProp,
+  barsShown = false,
+}: SubtitleOverlayProps) {
   const cues = useStore((s) => s.subCues);
   const delay = useStore((s) => s.subDelay);
   const style = useStore((s) => s.settings.sub);
   const storeMini = useStore((s) => s.mini);
   const mini = miniProp ?? storeMini;
   const active = useActiveCues(cues, delay, getTime);
+  const heights = useBarHeights();
+  const bars = useMemo<BarCover>(
+    () => ({ shown: barsShown, top: heights.top, bottom: heights.bottom }),
+    [barsShown, heights],
+  );
 
   if (!active.length) return null;
-  return <CueBlocks cues={active} style={style} mini={mini} />;
+  return <CueBlocks cues={active} style={style} mini={mini} bars={bars} />;
 }
 
 function useActiveCues(cues: Cue[], delay: number, getTime: () => number): readonly Cue[] {
@@ -81,12 +96,45 @@ interface CueBlocksProps {
   cues: readonly Cue[];
   style: SubStyle;
   mini: boolean;
+  bars: BarCover;
 }
 
-const CueBlocks = memo(function CueBlocks({ cues, style, mini }: CueBlocksProps) {
+// The surface keeps its size while cues come and go; a new block starts from it.
+let lastSurfaceHeight = 0;
+
+/** The height of the element's positioned parent (the video surface), followed as it resizes. */
+function useParentHeight(ref: RefObject<HTMLElement | null>): number {
+  const [height, setHeight] = useState(lastSurfaceHeight);
+  useLayoutEffect(() => {
+    const parent = ref.current?.parentElement;
+    if (!parent) return undefined;
+    let known = lastSurfaceHeight;
+    const measure = () => {
+      // Compared first: the lines come and go with every cue, and a mount that
+      // finds the surface as it was must not cost a second commit.
+      if (parent.clientHeight === known) return;
+      known = lastSurfaceHeight = parent.clientHeight;
+      setHeight(known);
+    };
+    measure();
+    if (typeof ResizeObserver === 'undefined') return undefined;
+    const observer = new ResizeObserver(measure);
+    observer.observe(parent);
+    return () => observer.disconnect();
+  }, [ref]);
+  return height;
+}
+
+const CueBlocks = memo(function CueBlocks({ cues, style, mini, bars }: CueBlocksProps) {
+  const ref = useRef<HTMLDivElement>(null);
+  const surfaceHeight = useParentHeight(ref);
+  const lift = bottomLift((surfaceHeight * style.bottom) / 100, bars);
   const box = style.bg === 'box';
   const outer: CSSProperties = {
     bottom: `${style.bottom}%`,
+    // Moves with the bars' own fade, up as they come and down as they go.
+    transform: lift ? `translateY(-${lift}px)` : 'none',
+    transition: `transform ${BAR_FADE_MS}ms ease-out`,
     fontSize: `${((mini ? 1.1 : 2.1) * style.size) / 100}vw`,
     color: style.color,
     lineHeight: 1.2,
@@ -100,7 +148,9 @@ const CueBlocks = memo(function CueBlocks({ cues, style, mini }: CueBlocksProps)
   const lines = useMemo(() => cues.map((cue) => splitStyle(cue.text)), [cues]);
   return (
     <div
+      ref={ref}
       data-testid="subtitle-overlay"
+      data-lift={lift}
       aria-live="off"
       className="pointer-events-none absolute inset-x-0 flex select-none flex-col items-center gap-[0.2em] px-[8%] text-center"
       style={outer}

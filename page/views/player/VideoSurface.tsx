@@ -77,7 +77,7 @@ export function VideoSurface({ overlaysVisible, onPointerMoved, onKeyDown }: Vid
         )}
         style={videoStyle(adjust)}
       />
-      <SubtitleOverlay getTime={currentTime} />
+      <SubtitleOverlay getTime={currentTime} barsShown={overlaysVisible} />
       {busy && !error && <Spinner />}
       <FlashIcon flash={flash} />
       <SeekBubble bubble={bubble} />
