@@ -56,7 +56,10 @@ export const createAudioSlice: Slice<AudioSlice> = (set, get) => ({
 
     // The engine never draws cues itself; a track is read only when chosen. This runs
     // again when a track turns up late, and the one being shown must go on being read.
-    engine.readTextTrack(s.subTracks[s.subIndex]?.embedded ?? -1);
+    engine.readTextTrack(
+      s.subTracks[s.subIndex]?.embedded ?? -1,
+      s.subTracks[s.sub2Index]?.embedded ?? -1,
+    );
     const subs: SubtitleTrack[] = engine.textTracks.map((f, i) => ({
       id: `embedded-${f.index}`,
       label: embeddedLabel(f, lang, t('trackN', { n: i + 1 })),

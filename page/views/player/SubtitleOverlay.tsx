@@ -11,10 +11,10 @@ import {
 import { playerFrames } from '../../core/playback';
 import { useStore } from '../../core/store';
 import type { Cue, SubStyle } from '../../core/store';
-import { activeCues, sameCues, splitStyle, type StyledRun } from '../../core/subtitles';
+import { activeCues, fileTime, sameCues, splitStyle, type StyledRun } from '../../core/subtitles';
 import { useBarHeights } from './barCover';
 import { BAR_FADE_MS } from './overlayStyles';
-import { bottomLift, type BarCover } from './subtitlePlacement';
+import { bottomLift, topDrop, type BarCover } from './subtitlePlacement';
 
 export interface SubtitleOverlayProps {
   /**
@@ -46,21 +46,47 @@ export function SubtitleOverlay({
 }: SubtitleOverlayProps) {
   const cues = useStore((s) => s.subCues);
   const delay = useStore((s) => s.subDelay);
+  const scale = useStore((s) => s.subScale);
   const style = useStore((s) => s.settings.sub);
   const storeMini = useStore((s) => s.mini);
   const mini = miniProp ?? storeMini;
-  const active = useActiveCues(cues, delay, getTime);
+  const cues2 = useStore((s) => s.sub2Cues);
+  const active = useActiveCues(cues, delay, scale, getTime);
+  // The secondary line follows the primary timing: both come from one sync.
+  const active2 = useActiveCues(cues2, delay, scale, getTime);
   const heights = useBarHeights();
   const bars = useMemo<BarCover>(
     () => ({ shown: barsShown, top: heights.top, bottom: heights.bottom }),
     [barsShown, heights],
   );
 
-  if (!active.length) return null;
-  return <CueBlocks cues={active} style={style} mini={mini} bars={bars} />;
+  const above = style.sub2Above;
+  const bottom = above ? active.length + active2.length > 0 : active.length > 0;
+  return (
+    <>
+      {bottom && (
+        <CueBlocks
+          anchor="bottom"
+          cues={active}
+          upper={above ? active2 : NONE}
+          style={style}
+          mini={mini}
+          bars={bars}
+        />
+      )}
+      {!above && active2.length > 0 && (
+        <CueBlocks anchor="top" cues={NONE} upper={active2} style={style} mini={mini} bars={bars} />
+      )}
+    </>
+  );
 }
 
-function useActiveCues(cues: Cue[], delay: number, getTime: () => number): readonly Cue[] {
+function useActiveCues(
+  cues: Cue[],
+  delay: number,
+  scale: number,
+  getTime: () => number,
+): readonly Cue[] {
   const [active, setActive] = useState<readonly Cue[]>(NONE);
   // The latest time source without restarting the loop when the parent passes
   // a new function on each render.
@@ -78,7 +104,7 @@ function useActiveCues(cues: Cue[], delay: number, getTime: () => number): reado
     // always shows what is due now (also while paused).
     let shown: readonly Cue[] | null = null;
     const tick = () => {
-      const found = activeCues(cues, timeRef.current() - delay / 1000);
+      const found = activeCues(cues, fileTime(timeRef.current(), { delay, scale }));
       if (shown === null || !sameCues(found, shown)) {
         shown = found;
         setActive(found);
@@ -87,13 +113,18 @@ function useActiveCues(cues: Cue[], delay: number, getTime: () => number): reado
     tick();
     // The time moves only while the player's frames run; a paused video needs no lookups.
     return playerFrames.subscribe(tick);
-  }, [cues, delay]);
+  }, [cues, delay, scale]);
 
   return active;
 }
 
 interface CueBlocksProps {
+  /** Which edge of the picture the block stands on. */
+  anchor: 'bottom' | 'top';
+  /** The primary line's cues. */
   cues: readonly Cue[];
+  /** The secondary line's cues, smaller, above the primary ones. */
+  upper: readonly Cue[];
   style: SubStyle;
   mini: boolean;
   bars: BarCover;
@@ -125,15 +156,27 @@ function useParentHeight(ref: RefObject<HTMLElement | null>): number {
   return height;
 }
 
-const CueBlocks = memo(function CueBlocks({ cues, style, mini, bars }: CueBlocksProps) {
+/** The secondary line's size against the primary's. */
+const SECONDARY_SCALE = 0.75;
+
+const CueBlocks = memo(function CueBlocks({
+  anchor,
+  cues,
+  upper,
+  style,
+  mini,
+  bars,
+}: CueBlocksProps) {
   const ref = useRef<HTMLDivElement>(null);
   const surfaceHeight = useParentHeight(ref);
-  const lift = bottomLift((surfaceHeight * style.bottom) / 100, bars);
+  const rest = (surfaceHeight * style.bottom) / 100;
+  // Up for a block on the bottom edge, down for one on the top edge.
+  const shift = anchor === 'bottom' ? -bottomLift(rest, bars) : topDrop(rest, bars);
   const box = style.bg === 'box';
   const outer: CSSProperties = {
-    bottom: `${style.bottom}%`,
-    // Moves with the bars' own fade, up as they come and down as they go.
-    transform: lift ? `translateY(-${lift}px)` : 'none',
+    [anchor]: `${style.bottom}%`,
+    // Moves with the bars' own fade, out of their way as they come and back as they go.
+    transform: shift ? `translateY(${shift}px)` : 'none',
     transition: `transform ${BAR_FADE_MS}ms ease-out`,
     fontSize: `${((mini ? 1.1 : 2.1) * style.size) / 100}vw`,
     color: style.color,
@@ -146,15 +189,28 @@ const CueBlocks = memo(function CueBlocks({ cues, style, mini, bars }: CueBlocks
     padding: box ? '0.15em 0.5em' : 0,
   };
   const lines = useMemo(() => cues.map((cue) => splitStyle(cue.text)), [cues]);
+  const upperLines = useMemo(() => upper.map((cue) => splitStyle(cue.text)), [upper]);
+  const upperBlock: CSSProperties = { ...block, fontSize: `${SECONDARY_SCALE}em` };
   return (
     <div
       ref={ref}
-      data-testid="subtitle-overlay"
-      data-lift={lift}
+      data-testid={anchor === 'bottom' ? 'subtitle-overlay' : 'subtitle-overlay-top'}
+      data-shift={shift}
       aria-live="off"
       className="pointer-events-none absolute inset-x-0 flex select-none flex-col items-center gap-[0.2em] px-[8%] text-center"
       style={outer}
     >
+      {upperLines.map((cueLines, c) => (
+        <div
+          key={`2:${upper[c].start}:${c}`}
+          data-testid="subtitle-cue-secondary"
+          style={upperBlock}
+        >
+          {cueLines.map((runs, l) => (
+            <div key={l}>{runs.map(renderRun)}</div>
+          ))}
+        </div>
+      ))}
       {lines.map((cueLines, c) => (
         <div key={`${cues[c].start}:${c}`} data-testid="subtitle-cue" style={block}>
           {cueLines.map((runs, l) => (

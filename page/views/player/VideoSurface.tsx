@@ -9,6 +9,7 @@ import { FlashIcon, type FlashState } from './FlashIcon';
 import { SeekBubble, type BubbleState } from './SeekBubble';
 import { Spinner } from './Spinner';
 import { SubtitleOverlay } from './SubtitleOverlay';
+import { SyncBanner } from './SyncBanner';
 import { useSurfaceGestures } from './useSurfaceGestures';
 import { videoStyle } from './videoStyle';
 
@@ -78,6 +79,7 @@ export function VideoSurface({ overlaysVisible, onPointerMoved, onKeyDown }: Vid
         style={videoStyle(adjust)}
       />
       <SubtitleOverlay getTime={currentTime} barsShown={overlaysVisible} />
+      <SyncBanner />
       {busy && !error && <Spinner />}
       <FlashIcon flash={flash} />
       <SeekBubble bubble={bubble} />
