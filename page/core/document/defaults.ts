@@ -12,7 +12,6 @@ export const DEFAULT_SUB: Readonly<SubStyle> = Object.freeze({
   opacity: 0.6,
   bottom: 8,
   sub2Above: false,
-  overrideAss: false,
 });
 
 export function defaultSettings(): Settings {

@@ -38,8 +38,6 @@ export interface SubStyle {
   bottom: number;
   /** The secondary line stands just above the primary lines instead of at the top of the picture. */
   sub2Above: boolean;
-  /** Styled (ASS/SSA) tracks are shown as plain text in this style instead of their own. */
-  overrideAss: boolean;
 }
 
 export interface Settings {

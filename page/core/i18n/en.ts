@@ -193,8 +193,6 @@ export const en = {
   sub2Off: 'Secondary subtitles off',
   sub2Above: 'Secondary line just above the main one',
   sub2AboveDesc: 'Off: at the top of the picture',
-  overrideAss: 'Override ASS styles',
-  overrideAssDesc: 'Show styled subtitles as plain text in your own style',
   subSize: 'Size',
   subPosition: 'Position',
   subColor: 'Color',

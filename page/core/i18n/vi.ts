@@ -195,8 +195,6 @@ export const vi = {
   sub2Off: 'Đã tắt phụ đề phụ',
   sub2Above: 'Phụ đề phụ ngay trên phụ đề chính',
   sub2AboveDesc: 'Tắt: ở đầu khung hình',
-  overrideAss: 'Ghi đè kiểu ASS',
-  overrideAssDesc: 'Hiện phụ đề có định dạng dưới dạng chữ thường theo kiểu của bạn',
   subSize: 'Cỡ chữ',
   subPosition: 'Vị trí',
   subColor: 'Màu chữ',

@@ -104,36 +104,39 @@ export const createSubtitleSlice: Slice<SubtitleSlice> = (set, get) => {
   };
 
   /**
-   * Shows a track of the video itself: the engine reads its cues as playback
-   * reaches them, and every batch that arrives replaces `subCues`.
+   * Follows the cues of the video's own track `n` on one line: the engine reads
+   * them as playback reaches them, and every batch that arrives replaces the
+   * line's cues while `track` is still the one shown there.
    */
+  const followEmbedded = (
+    track: SubtitleTrack,
+    n: number,
+    line: { index: 'subIndex' | 'sub2Index'; cues: 'subCues' | 'sub2Cues' },
+  ): (() => void) => {
+    const cuesNow = () => sortByStart(engine.textCues(n));
+    set({ [line.index]: get().subTracks.indexOf(track), [line.cues]: cuesNow() });
+    return engine.watchTextTrack(n, () => {
+      const s = get();
+      if (s.subTracks[s[line.index]] !== track) return;
+      const cues = cuesNow();
+      if (cues.length !== s[line.cues].length) set({ [line.cues]: cues });
+    });
+  };
+
+  /** Shows a track of the video itself on the primary line. */
   const showEmbedded = (track: SubtitleTrack, n: number) => {
     stopCueWatch();
     primaryEmbedded = n;
     readEmbedded();
-    const cuesNow = () => sortByStart(engine.textCues(n));
-    set({ subIndex: get().subTracks.indexOf(track), subCues: cuesNow() });
-    stopCueWatch = engine.watchTextTrack(n, () => {
-      const s = get();
-      if (s.subTracks[s.subIndex] !== track) return;
-      const cues = cuesNow();
-      if (cues.length !== s.subCues.length) set({ subCues: cues });
-    });
+    stopCueWatch = followEmbedded(track, n, { index: 'subIndex', cues: 'subCues' });
   };
 
-  /** The video's own track `n` on the secondary line, followed as the engine delivers its cues. */
+  /** Shows a track of the video itself on the secondary line. */
   const showEmbedded2 = (track: SubtitleTrack, n: number) => {
     stopCue2Watch();
     secondaryEmbedded = n;
     readEmbedded();
-    const cuesNow = () => sortByStart(engine.textCues(n));
-    set({ sub2Index: get().subTracks.indexOf(track), sub2Cues: cuesNow() });
-    stopCue2Watch = engine.watchTextTrack(n, () => {
-      const s = get();
-      if (s.subTracks[s.sub2Index] !== track) return;
-      const cues = cuesNow();
-      if (cues.length !== s.sub2Cues.length) set({ sub2Cues: cues });
-    });
+    stopCue2Watch = followEmbedded(track, n, { index: 'sub2Index', cues: 'sub2Cues' });
   };
 
   const select2 = async (index: number): Promise<void> => {

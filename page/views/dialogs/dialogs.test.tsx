@@ -68,7 +68,6 @@ describe('subtitle dialog', () => {
       opacity: 0.6,
       bottom: 8,
       sub2Above: false,
-      overrideAss: false,
     });
     expect(preview().style.fontSize).toBe('26.4px');
 
