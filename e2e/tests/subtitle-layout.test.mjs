@@ -104,3 +104,40 @@ test('a second language at the top or above the first, remembered; lines step ab
     await p.quit();
   }
 });
+
+test('sync by ear: a line picked in the dialog and marked with Y starts when it was heard', async () => {
+  const home = makeHome();
+  const film = path.join(home, 'Film');
+  fs.mkdirSync(film, { recursive: true });
+  const video = makeVideo(path.join(film, 'Movie.mp4'), { seconds: 40, size: '320x180' });
+  fs.writeFileSync(
+    path.join(film, 'Movie.srt'),
+    '1\n00:00:08,000 --> 00:00:09,000\nLine A\n\n2\n00:00:10,000 --> 00:00:12,000\nLine B\n\n3\n00:00:20,000 --> 00:00:22,000\nLine C\n',
+  );
+  const p = await launch({ home, args: [video] });
+  try {
+    const el = `document.querySelector('video')`;
+    await p.waitFor(`const v = ${el}; return !!v && v.readyState >= 1`);
+    await p.run(`${el}.pause(); ${el}.currentTime = 8.5`);
+    await p.waitFor(`return document.querySelector('[data-testid="subtitle-cue"]')?.textContent === 'Line A'`, 20000);
+
+    await p.run(`document.querySelector('button[title^="Subtitles"]').click()`);
+    await p.waitFor(`return document.querySelectorAll('[data-testid="sync-line"]').length > 0`);
+    await p.run(`[...document.querySelectorAll('[data-testid="sync-line"]')].find((b) => b.textContent.endsWith('Line B')).click()`);
+    await p.waitFor(`return document.querySelector('[data-testid="sync-banner"]')?.textContent.includes('Line B')`);
+    await sleep(400);
+    shot('sync-banner.png');
+
+    // Heard at 13.5 s: the line was due at 10 s, so everything moves 3.5 s later.
+    await p.run(`${el}.currentTime = 13.5`);
+    await p.waitFor(`return Math.abs(${el}.currentTime - 13.5) < 0.01`);
+    await p.driver.actions().sendKeys('y').perform();
+    const toast = await p.waitFor(`const t = document.querySelector('[role="status"]')?.textContent ?? ''; return t.startsWith('Subtitles synced') && t;`);
+    assert.match(toast, /^Subtitles synced: \+3\.5 s/);
+    assert.equal(await p.run(`return !!document.querySelector('[data-testid="sync-banner"]')`), false);
+    await p.run(`${el}.currentTime = 15`);
+    await p.waitFor(`return document.querySelector('[data-testid="subtitle-cue"]')?.textContent === 'Line B'`, 10000);
+  } finally {
+    await p.quit();
+  }
+});
