@@ -157,7 +157,8 @@ test('a Matroska file’s own audio and subtitle tracks are listed, chosen, show
     ]);
     await chooseIn(p, SUB, 'Subtitle settings');
     await p.waitFor(`return !!document.querySelector('${DIALOG} [role="radio"]')`);
-    assert.deepEqual(await entries(p, DIALOG, '[role="radio"]'), [
+    // The main line's choice; the secondary line's list follows it.
+    assert.deepEqual(await entries(p, DIALOG, '[aria-label="Subtitles"] [role="radio"]'), [
       ['Off', false],
       ['de.srt', false],
       ['English', true],
@@ -234,7 +235,8 @@ test('a Matroska file’s own audio and subtitle tracks are listed, chosen, show
        })`,
       15000,
     );
-    assert.deepEqual(saved.tracks, { audio: 1, sub: '#1' });
+    // The +0.3 s set with H above is kept with the choice (and the rate sync by ear would set).
+    assert.deepEqual(saved.tracks, { audio: 1, sub: '#1', delay: 300, scale: 1 });
 
     // …and back when the video is opened again from the home screen.
     const card = await p.driver.findElement(By.css('[data-testid="recent-card"]'));

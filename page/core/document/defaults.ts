@@ -11,6 +11,7 @@ export const DEFAULT_SUB: Readonly<SubStyle> = Object.freeze({
   bg: 'shadow',
   opacity: 0.6,
   bottom: 8,
+  sub2Above: false,
 });
 
 export function defaultSettings(): Settings {

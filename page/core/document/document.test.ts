@@ -39,7 +39,7 @@ describe('start-up load', () => {
     expect(S().settings).toEqual({
       ...defaultSettings(),
       volume: 0.3,
-      sub: { size: 150, color: '#FFFFFF', bg: 'shadow', opacity: 0.6, bottom: 8 },
+      sub: { ...defaultSettings().sub, size: 150, color: '#FFFFFF', bg: 'shadow', opacity: 0.6 },
     });
     for (const k of ['recents', 'library'] as const) expect(S()[k]).toEqual([]);
     for (const k of ['progress', 'bookmarks', 'thumbs'] as const) expect(S()[k]).toEqual({});

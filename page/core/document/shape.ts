@@ -40,7 +40,15 @@ export const cleanRecent = shaped<RecentEntry>(
 function isTrackChoice(v: unknown): boolean {
   if (!isRecord(v)) return false;
   const audioOk = v.audio === undefined || (Number.isInteger(v.audio) && (v.audio as number) >= 0);
-  return audioOk && (v.sub === undefined || isString(v.sub));
+  const optional = (value: unknown, ok: (x: unknown) => boolean) =>
+    value === undefined || ok(value);
+  return (
+    audioOk &&
+    optional(v.sub, isString) &&
+    optional(v.sub2, isString) &&
+    optional(v.delay, isNumber) &&
+    optional(v.scale, (x) => isNumber(x) && x > 0)
+  );
 }
 
 /** An entry with a damaged track choice keeps its position and loses only the choice. */

@@ -36,6 +36,8 @@ export interface SubStyle {
   bg: 'none' | 'shadow' | 'box';
   opacity: number;
   bottom: number;
+  /** The secondary line stands just above the primary lines instead of at the top of the picture. */
+  sub2Above: boolean;
 }
 
 export interface Settings {

@@ -206,17 +206,18 @@ export class PlaybackEngine implements PlayerReadout {
   }
 
   /**
-   * Reads the cues of text track `index` (-1 for none) without letting the engine
-   * draw them: the page's own overlay shows them in the user's style. Every other
+   * Reads the cues of text track `index` (-1 for none), and of `second` for the
+   * secondary line, without letting the engine draw them: the page's own overlay
+   * shows them in the user's style. Every other
    * subtitle track is switched off so its stream is not decoded for nothing.
    */
-  readTextTrack(index: number): void {
+  readTextTrack(index: number, second = -1): void {
     const list = this.el?.textTracks;
     if (!list) return;
     for (let i = 0; i < list.length; i++) {
       const t = list[i];
       if (!isSubtitleKind(t)) continue;
-      const mode: TextTrackMode = i === index ? 'hidden' : 'disabled';
+      const mode: TextTrackMode = i === index || i === second ? 'hidden' : 'disabled';
       if (t.mode !== mode) t.mode = mode;
     }
   }

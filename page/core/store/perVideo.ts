@@ -11,6 +11,11 @@ type PerVideoField =
   | 'subIndex'
   | 'subCues'
   | 'subDelay'
+  | 'sub2Index'
+  | 'sub2Cues'
+  | 'subScale'
+  | 'syncLine'
+  | 'syncMarks'
   | 'audioTracks'
   | 'audioIndex'
   | 'loopA'
@@ -34,6 +39,11 @@ export function perVideoReset(): Pick<StoreState, PerVideoField> {
     subIndex: -1,
     subCues: [],
     subDelay: 0,
+    sub2Index: -1,
+    sub2Cues: [],
+    subScale: 1,
+    syncLine: null,
+    syncMarks: [],
     audioTracks: [],
     audioIndex: -1,
     loopA: null,

@@ -7,6 +7,7 @@ export {
   sortByStart,
 } from './parse';
 export { LOOKBACK, activeCues, sameCues } from './lookup';
+export { cuesAround, fileTime, shownTime, syncTiming, type SubTiming, type SyncMark } from './sync';
 export { splitStyle, type StyledRun } from './style';
 export {
   PREFERRED_TOKENS,

@@ -1,4 +1,5 @@
 import type { VideoFile } from '../document/types';
+import type { SyncMark } from './sync';
 
 export interface SubtitleTrack {
   id: string;
@@ -28,8 +29,18 @@ export interface SubtitleSlice {
   subIndex: number;
   /** Cues of the selected track, sorted by start. */
   subCues: Cue[];
+  /** Position of the secondary line's track in `subTracks`, -1 when it is off; never `subIndex`. */
+  sub2Index: number;
+  /** Cues of the secondary track, sorted by start; they follow the primary delay and rate. */
+  sub2Cues: Cue[];
   /** Milliseconds, clamped to ±30 s. */
   subDelay: number;
+  /** Factor on the cue times before the delay; sync by ear sets it for a file timed at another frame rate. */
+  subScale: number;
+  /** The line the user is about to mark by ear, null when not syncing. */
+  syncLine: Cue | null;
+  /** The marks made for the current video, oldest first. */
+  syncMarks: SyncMark[];
 
   /**
    * Finds the subtitle files next to a queue entry that has just started and,
@@ -45,8 +56,21 @@ export interface SubtitleSlice {
    */
   addEmbeddedSubs: (tracks: SubtitleTrack[]) => void;
   selectSub: (index: number) => Promise<void>;
+  /** Shows a second track at once (or none, -1) and remembers it with the primary choice. */
+  selectSub2: (index: number) => Promise<void>;
+  cycleSub2: () => void;
   cycleSub: () => void;
   toggleSub: () => void;
   loadSubFile: (path?: string) => Promise<void>;
   setSubDelay: (ms: number) => void;
+  /** Delay 0, rate 1 and no marks, remembered for the video. */
+  resetSubTiming: () => void;
+  /** Waits for the user to hear `cue` (one of the primary track's cues). */
+  startSync: (cue: Cue) => void;
+  /**
+   * The line is being spoken now: keeps the mark and sets the delay (and, with
+   * a second mark far enough away, the rate) so that the line starts now.
+   */
+  markSync: () => void;
+  cancelSync: () => void;
 }

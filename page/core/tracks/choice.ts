@@ -67,6 +67,26 @@ export function subChoiceKey(track: SubtitleTrack | undefined): string {
 }
 
 /**
+ * The secondary line to show when a video loads: the remembered track while
+ * the list has it and it is not the primary one; never chosen automatically.
+ */
+export function chooseSub2(
+  tracks: readonly SubtitleTrack[],
+  primary: number,
+  remembered?: TrackChoice['sub2'],
+): number {
+  if (!remembered) return -1;
+  const i = tracks.findIndex((t) => subChoiceKey(t) === remembered);
+  return i >= 0 && i !== primary ? i : -1;
+}
+
+/** The secondary track after `current` when cycling: the primary one is passed over, and after the last comes off (-1). */
+export function nextSub2(count: number, primary: number, current: number): number {
+  for (let i = Math.max(-1, current) + 1; i < count; i++) if (i !== primary) return i;
+  return -1;
+}
+
+/**
  * The subtitle track to select: the remembered one ("" meaning off) when it is in
  * the list; otherwise, with automatic subtitles on, the first track in the
  * interface language or the first track; -1 for none.

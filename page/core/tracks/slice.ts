@@ -87,7 +87,11 @@ export const createAudioSlice: Slice<AudioSlice> = (set, get) => ({
     // The engine never draws cues itself; a track is read only when chosen. This runs
     // again when a track turns up late, and the one being shown must go on being read.
     const shown = s.subTracks[s.subIndex];
-    engine.readTextTrack(shown?.stream === undefined ? (shown?.embedded ?? -1) : -1);
+    const shown2 = s.subTracks[s.sub2Index];
+    engine.readTextTrack(
+      shown?.stream === undefined ? (shown?.embedded ?? -1) : -1,
+      shown2?.stream === undefined ? (shown2?.embedded ?? -1) : -1,
+    );
     const subs: SubtitleTrack[] = engine.textTracks.map((f, i) => ({
       id: `embedded-${f.index}`,
       label: embeddedLabel(f, lang, t('trackN', { n: i + 1 })),

@@ -12,6 +12,12 @@ export interface TrackChoice {
   audio?: number;
   /** The subtitle file's path, "#" and a position for a track inside the video, "" for off. */
   sub?: string;
+  /** The secondary subtitle line, remembered as `sub` is. */
+  sub2?: string;
+  /** The subtitle delay in milliseconds, shared by both lines. */
+  delay?: number;
+  /** The factor on the cue times that sync by ear found (a file for another frame rate). */
+  scale?: number;
 }
 
 export interface AudioSlice {

@@ -1,7 +1,11 @@
-import type { CSSProperties } from 'react';
+import { useMemo, type CSSProperties } from 'react';
 import { useT, type MessageKey } from '../../core/i18n';
-import { useStore, type SubStyle } from '../../core/store';
-import { Button, DialogFrame, IconButton, SegmentedButtons, Slider, cx } from '../controls';
+import { readout } from '../../core/playback';
+import { useStore, type Cue, type SubStyle } from '../../core/store';
+import { cuesAround, fileTime, shownTime, splitStyle } from '../../core/subtitles';
+import { clockText } from '../../core/text';
+import { Button, DialogFrame, IconButton, SegmentedButtons, Slider, Switch, cx } from '../controls';
+import { shortcutLabel } from '../shortcuts';
 import { DialogField } from './DialogField';
 import { TrackRow, trackKeys } from './TrackRow';
 import { closeDialog } from './close';
@@ -45,13 +49,114 @@ export function previewStyle(sub: SubStyle): CSSProperties {
   return style;
 }
 
+/** A cue's text on one line, without its styling tags. */
+function plainLine(cue: Cue): string {
+  return splitStyle(cue.text)
+    .map((runs) => runs.map((run) => run.text).join(''))
+    .join(' ');
+}
+
+/** The secondary line's choice: off, or any track but the primary one. */
+function SecondaryTracks() {
+  const t = useT();
+  const tracks = useStore((s) => s.subTracks);
+  const subIndex = useStore((s) => s.subIndex);
+  const sub2Index = useStore((s) => s.sub2Index);
+  const above = useStore((s) => s.settings.sub.sub2Above);
+  const { selectSub2 } = useStore.getState();
+  // Row 0 is "Off"; the others stand for these positions in `subTracks`.
+  const offered = tracks.map((_, i) => i).filter((i) => i !== subIndex);
+  const onKey = trackKeys((row) => void selectSub2(row === 0 ? -1 : offered[row - 1]));
+  if (tracks.length < 2) return null;
+  return (
+    <DialogField label={t('sub2')}>
+      <div
+        role="radiogroup"
+        aria-label={t('sub2')}
+        className="flex flex-col gap-1"
+        onKeyDown={onKey}
+      >
+        <TrackRow label={t('off')} selected={sub2Index < 0} onSelect={() => void selectSub2(-1)} />
+        {offered.map((i) => (
+          <TrackRow
+            key={tracks[i].id}
+            label={tracks[i].label}
+            selected={sub2Index === i}
+            onSelect={() => void selectSub2(i)}
+          />
+        ))}
+      </div>
+      <label className="mt-2 flex items-center justify-between gap-4 px-1 py-2">
+        <span>
+          <span className="block text-body-lg text-on-surface">{t('sub2Above')}</span>
+          <span className="block text-body-sm text-on-surface-variant">{t('sub2AboveDesc')}</span>
+        </span>
+        <Switch
+          label={t('sub2Above')}
+          checked={above}
+          onChange={(sub2Above) => changeSub({ sub2Above })}
+        />
+      </label>
+    </DialogField>
+  );
+}
+
+/**
+ * Sync by ear: the lines around the current time; picking one closes the
+ * dialog and leaves the player waiting for the mark (the key or the banner's button).
+ */
+function SyncToLine() {
+  const t = useT();
+  const cues = useStore((s) => s.subCues);
+  const delay = useStore((s) => s.subDelay);
+  const scale = useStore((s) => s.subScale);
+  const { startSync, openDialog } = useStore.getState();
+  // Taken when the dialog opens: the list must not move under the pointer while the video plays.
+  const offered = useMemo(
+    () => cuesAround(cues, fileTime(readout.currentTime, { delay, scale })),
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- see above
+    [cues],
+  );
+  return (
+    <DialogField label={t('syncToLine')}>
+      <p className="mb-2 px-1 text-body-sm text-on-surface-variant">
+        {t('syncHint', { key: shortcutLabel('syncMark') })}
+      </p>
+      {offered.length === 0 ? (
+        <p className="px-1 py-2 text-body-md text-on-surface-variant">{t('syncNoLines')}</p>
+      ) : (
+        <ul aria-label={t('syncToLine')} className="flex flex-col gap-1">
+          {offered.map((cue, i) => (
+            <li key={`${cue.start}:${i}`}>
+              <button
+                type="button"
+                data-testid="sync-line"
+                onClick={() => {
+                  startSync(cue);
+                  openDialog(null);
+                }}
+                className="focus-ring flex min-h-10 w-full items-baseline gap-3 rounded-m3-sm px-3 py-2 text-left text-on-surface outline-none hover:bg-on-surface/[.08]"
+              >
+                <span className="shrink-0 text-label-md tabular-nums text-on-surface-variant">
+                  {clockText(shownTime(cue.start, { delay, scale }))}
+                </span>
+                <span className="min-w-0 flex-1 truncate text-body-md">{plainLine(cue)}</span>
+              </button>
+            </li>
+          ))}
+        </ul>
+      )}
+    </DialogField>
+  );
+}
+
 export function SubtitleDialog() {
   const t = useT();
   const tracks = useStore((s) => s.subTracks);
   const subIndex = useStore((s) => s.subIndex);
   const delay = useStore((s) => s.subDelay);
   const sub = useStore((s) => s.settings.sub);
-  const { selectSub, loadSubFile, setSubDelay } = useStore.getState();
+  const { selectSub, loadSubFile, setSubDelay, resetSubTiming } = useStore.getState();
 
   // "Off" is row 0.
   const onTrackKey = trackKeys((row) => void selectSub(row - 1));
@@ -125,11 +230,15 @@ export function SubtitleDialog() {
               title={t('subDelayStepUp')}
               onClick={() => setSubDelay(useStore.getState().subDelay + DELAY_STEP_MS)}
             />
-            <Button variant="text" onClick={() => setSubDelay(0)}>
+            <Button variant="text" onClick={resetSubTiming}>
               {t('reset')}
             </Button>
           </div>
         </DialogField>
+
+        <SyncToLine />
+
+        <SecondaryTracks />
 
         <DialogField label={t('subSize')} value={`${sub.size}%`}>
           <Slider

@@ -67,6 +67,7 @@ describe('subtitle dialog', () => {
       bg: 'box',
       opacity: 0.6,
       bottom: 8,
+      sub2Above: false,
     });
     expect(preview().style.fontSize).toBe('26.4px');
 
@@ -110,6 +111,44 @@ describe('subtitle dialog', () => {
     } finally {
       act(() => void applyLanguage('en'));
     }
+  });
+
+  it('offers every other track for the secondary line, and the lines around now to sync to', () => {
+    const selectSub2 = vi.fn(async () => {});
+    vi.spyOn(readout, 'currentTime', 'get').mockReturnValue(31);
+    const lines = Array.from({ length: 12 }, (_, i) => ({
+      start: i * 10,
+      end: i * 10 + 2,
+      text: `<i>line</i> ${i}`,
+    }));
+    useStore.setState({
+      selectSub2,
+      subTracks: [
+        { id: '0', label: 'English', path: '/v/a.en.srt' },
+        { id: '1', label: 'Tiếng Việt', path: '/v/a.vi.srt' },
+      ],
+      subIndex: 0,
+      sub2Index: -1,
+      subCues: lines,
+      subDelay: 1000,
+    });
+    show({ type: 'subs' });
+    const second = within(screen.getByRole('radiogroup', { name: 'Secondary subtitles' }));
+    expect(second.getAllByRole('radio').map((r) => r.textContent)).toEqual(['Off', 'Tiếng Việt']);
+    fireEvent.click(second.getByText('Tiếng Việt'));
+    expect(selectSub2).toHaveBeenCalledWith(1);
+
+    // At 0:31 with a second of delay the file is at 0:30: three lines before, six after.
+    const offered = screen.getAllByTestId('sync-line');
+    expect(offered.map((b) => b.textContent!.replace(/^[\d:]+/, ''))).toEqual(
+      [1, 2, 3, 4, 5, 6, 7, 8, 9].map((i) => `line ${i}`),
+    );
+    // Times as the lines are shown, the delay added.
+    expect(offered[0].textContent).toBe('0:11line 1');
+    expect(offered[8].textContent).toBe('1:31line 9');
+    fireEvent.click(offered[2]);
+    expect(useStore.getState().syncLine).toBe(lines[3]);
+    expect(useStore.getState().dialog).toBeNull();
   });
 
   it('says so when there are no tracks', () => {
@@ -262,11 +301,13 @@ describe('info dialog', () => {
 });
 
 describe('shortcuts dialog', () => {
-  it('lists the twenty shortcuts and follows the language', () => {
+  it('lists the twenty-two shortcuts and follows the language', () => {
     show({ type: 'shortcuts' });
     const dialog = screen.getByRole('dialog', { name: 'Keyboard shortcuts' });
-    expect(within(dialog).getAllByRole('term')).toHaveLength(20);
+    expect(within(dialog).getAllByRole('term')).toHaveLength(22);
     expect(within(dialog).getByText('Shift+N / Shift+P')).toBeInTheDocument();
+    expect(within(dialog).getByText('Shift+C')).toBeInTheDocument();
+    expect(within(dialog).getByText('Cycle secondary subtitles')).toBeInTheDocument();
     expect(within(dialog).getByText('Next / previous video')).toBeInTheDocument();
     act(() => {
       applyLanguage('vi');
@@ -338,7 +379,8 @@ describe('focus in dialogs', () => {
       selectSub,
     } as never);
     show({ type: 'subs' });
-    const radios = () => screen.getAllByRole('radio');
+    const radios = () =>
+      within(screen.getByRole('radiogroup', { name: 'Subtitles' })).getAllByRole('radio');
     expect(radios().map((r) => r.tabIndex)).toEqual([-1, 0, -1]);
     act(() => radios()[1].focus());
     fireEvent.keyDown(radios()[1], { key: 'ArrowDown' });

@@ -105,6 +105,12 @@ function subtitleItems(s: StoreState): MenuItem[] {
     DIVIDER,
     { label: t('loadSubtitle'), icon: 'upload_file', onClick: () => void state().loadSubFile() },
     {
+      label: t('sub2'),
+      icon: 'closed_caption',
+      shortcut: shortcutLabel('cycleSub2'),
+      onClick: () => state().cycleSub2(),
+    },
+    {
       label: t('subDelayDec'),
       icon: 'remove',
       shortcut: shortcutLabel('subEarlier'),

@@ -1,9 +1,11 @@
+import { useRef } from 'react';
 import { useStore } from '../../core/store';
 import { cx } from '../controls';
 import type { BarHandlers } from './useAutoHide';
 import { CompactControlBar, ControlBar } from './ControlBar';
 import { barVisibility } from './overlayStyles';
 import { BarsDrawn, useDrawn } from './barsDrawn';
+import { useMeasuredBar } from './barCover';
 
 export interface BottomBarProps extends BarHandlers {
   visible: boolean;
@@ -15,8 +17,11 @@ const stop = (e: { stopPropagation: () => void }) => e.stopPropagation();
 export function BottomBar({ visible, ...bar }: BottomBarProps) {
   const mini = useStore((s) => s.mini);
   const drawn = useDrawn(visible);
+  const ref = useRef<HTMLDivElement>(null);
+  useMeasuredBar('bottom', ref);
   return (
     <div
+      ref={ref}
       data-testid="player-bottom-bar"
       {...bar}
       onPointerDown={stop}

@@ -154,4 +154,29 @@ describe('subtitle overlay', () => {
     act(() => useStore.setState({ mini: true }));
     expect(overlay.style.fontSize).toBe('1.65vw');
   });
+
+  it('shows the secondary line on the same timing, at the top or just above the primary lines', () => {
+    useStore.setState({
+      subCues: [{ start: 10, end: 12, text: 'Hello' }],
+      sub2Cues: [{ start: 20, end: 24, text: 'Xin chào' }],
+      // Made for 23.976 frames a second over a 25 fps video, and a second late.
+      subScale: 23.976 / 25,
+      subDelay: 1000,
+    });
+    const time = { now: (10 * 23.976) / 25 + 1.5 };
+    mount(time);
+    expect(shownText()).toEqual([['Hello']]);
+    expect(screen.queryByTestId('subtitle-overlay-top')).toBeNull();
+
+    time.now = (20 * 23.976) / 25 + 1.5;
+    runFrame();
+    const top = screen.getByTestId('subtitle-overlay-top');
+    expect(top.style.top).toBe('8%');
+    expect(top.textContent).toBe('Xin chào');
+    expect(screen.getByTestId('subtitle-cue-secondary').style.fontSize).toBe('0.75em');
+
+    act(() => setSub({ sub2Above: true }));
+    expect(screen.queryByTestId('subtitle-overlay-top')).toBeNull();
+    expect(screen.getByTestId('subtitle-overlay').textContent).toBe('Xin chào');
+  });
 });

@@ -1,3 +1,4 @@
+import { useRef } from 'react';
 import { useT } from '../../core/i18n';
 import { saveAndClose } from '../../core/queue';
 import { useCurrentItem, useStore } from '../../core/store';
@@ -6,6 +7,7 @@ import { dragRegionHandlers } from '../shell/DragRegion';
 import { WindowButtons } from '../shell/WindowButtons';
 import { ON_VIDEO_BUTTON, barVisibility } from './overlayStyles';
 import type { BarHandlers } from './useAutoHide';
+import { useMeasuredBar } from './barCover';
 
 export interface TopBarProps extends BarHandlers {
   visible: boolean;
@@ -18,11 +20,14 @@ export function TopBar({ visible, ...bar }: TopBarProps) {
   const mini = useStore((s) => s.mini);
   const fullscreen = useStore((s) => s.fullscreen);
   const closeVideo = useStore((s) => s.closeVideo);
+  const ref = useRef<HTMLElement>(null);
+  useMeasuredBar('top', ref);
   const toggleMini = useStore((s) => s.toggleMini);
   const toggleFullscreen = useStore((s) => s.toggleFullscreen);
 
   return (
     <header
+      ref={ref}
       data-testid="player-top-bar"
       // A fullscreen window has nowhere to be dragged to or maximised from.
       {...(fullscreen ? {} : dragRegionHandlers)}

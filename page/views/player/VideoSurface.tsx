@@ -9,6 +9,7 @@ import { FlashIcon, type FlashState } from './FlashIcon';
 import { SeekBubble, type BubbleState } from './SeekBubble';
 import { OPENING_SPINNER_DELAY_MS, Spinner } from './Spinner';
 import { SubtitleOverlay } from './SubtitleOverlay';
+import { SyncBanner } from './SyncBanner';
 import { useSurfaceGestures } from './useSurfaceGestures';
 import { videoStyle } from './videoStyle';
 
@@ -82,7 +83,8 @@ export function VideoSurface({ overlaysVisible, onPointerMoved, onKeyDown }: Vid
         )}
         style={videoStyle(adjust)}
       />
-      <SubtitleOverlay getTime={currentTime} />
+      <SubtitleOverlay getTime={currentTime} barsShown={overlaysVisible} />
+      <SyncBanner />
       {(loading || buffering) && !error && (
         // Buffering is already reported late by the engine's wiring; an open waits here.
         <Spinner delayMs={buffering ? 0 : OPENING_SPINNER_DELAY_MS} />

@@ -203,6 +203,8 @@ export const BINDINGS = [
   bind({ id: 'previous', keys: ['p'], shift: true, screen: 'player', run: (s) => s.prev() }),
   bind({ id: 'nextPage', keys: ['PageDown'], screen: 'player', run: (s) => s.next(false) }),
   bind({ id: 'previousPage', keys: ['PageUp'], screen: 'player', run: (s) => s.prev() }),
+  // Before C alone, which would take Shift+C as well.
+  bind({ id: 'cycleSub2', keys: ['c'], shift: true, screen: 'player', run: (s) => s.cycleSub2() }),
   bind({ id: 'cycleSub', keys: ['c'], screen: 'player', run: (s) => s.cycleSub() }),
   bind({ id: 'toggleSub', keys: ['v'], screen: 'player', run: (s) => s.toggleSub() }),
   bind({
@@ -216,6 +218,15 @@ export const BINDINGS = [
     keys: ['h'],
     screen: 'player',
     run: (s) => stepSubDelay(s, SUB_DELAY_STEP_MS),
+  }),
+  bind({
+    id: 'syncMark',
+    keys: ['y'],
+    screen: 'player',
+    run: (s) => {
+      if (!s.syncLine) return false;
+      s.markSync();
+    },
   }),
   bind({ id: 'loop', keys: ['a'], screen: 'player', run: (s) => s.cycleLoop() }),
   bind({ id: 'screenshot', keys: ['s'], screen: 'player', run: (s) => void s.screenshot() }),
@@ -304,7 +315,9 @@ const HELP: readonly (readonly [MessageKey, ...BindingId[]])[] = [
   ['scFrame', 'frameBack', 'frameForward'],
   ['scNextPrev', 'next', 'previous'],
   ['scSubs', 'cycleSub', 'toggleSub'],
+  ['scSub2', 'cycleSub2'],
   ['scSubDelay', 'subEarlier', 'subLater'],
+  ['scSyncMark', 'syncMark'],
   ['scLoop', 'loop'],
   ['scShot', 'screenshot'],
   ['scQueue', 'playlist'],

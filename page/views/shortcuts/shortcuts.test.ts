@@ -320,18 +320,26 @@ describe('installation and help', () => {
   it('the help table describes every shortcut text of the message table, in its order', () => {
     const described = Object.keys(en).filter((k) => /^sc[A-Z]/.test(k));
     expect(SHORTCUT_HELP.map((r) => r.text)).toEqual(described);
-    expect(SHORTCUT_HELP).toHaveLength(20);
+    expect(SHORTCUT_HELP).toHaveLength(22);
     expect(SHORTCUT_HELP[0]).toEqual({ keys: 'Space / K', text: 'scPlay' });
     expect(SHORTCUT_HELP[5]).toEqual({ keys: 'F / F11', text: 'scFullscreen' });
-    expect(SHORTCUT_HELP[16]).toEqual({ keys: '0 – 9', text: 'scPercent' });
-    expect(SHORTCUT_HELP[19]).toEqual({ keys: 'Esc', text: 'scExit' });
+    expect(SHORTCUT_HELP[18]).toEqual({ keys: '0 – 9', text: 'scPercent' });
+    expect(SHORTCUT_HELP[21]).toEqual({ keys: 'Esc', text: 'scExit' });
   });
 
   it.each(BINDINGS.map((b) => [b.id, b] as const))(
     'the key labelled for %s acts where it is bound',
     (_id, b) => {
       const screen = b.screen === 'any' ? 'player' : b.screen;
-      useStore.setState({ screen, prevScreen: 'home', fullscreen: true, showQueue: true });
+      // A line waiting to be marked, so the sync key has something to act on.
+      const syncLine = { start: 1, end: 2, text: 'line' };
+      useStore.setState({
+        screen,
+        prevScreen: 'home',
+        fullscreen: true,
+        showQueue: true,
+        syncLine,
+      });
       for (const key of b.keys) {
         expect(press({ key, shift: b.shift === true, ctrl: b.ctrl === true }).acted, key).toBe(
           true,
