@@ -128,9 +128,16 @@ test('a killed web process: the page comes back without playing that video again
         15000,
         `a new web process after crash ${crash}`,
       );
+      // The page takes a moment to come back; a key is pressed again only if it went unheard.
+      let pressedAt = 0;
       await until(
-        () => (pressInWindow(path.basename(clip), 'shift+n'), openedSince(home, earlier, killedAt)),
-        20000,
+        () => {
+          if (Date.now() - pressedAt > 3000 && pressInWindow(path.basename(clip), 'shift+n')) {
+            pressedAt = Date.now();
+          }
+          return openedSince(home, earlier, killedAt);
+        },
+        30000,
         `the next video of the queue after crash ${crash}`,
       );
       const back = Date.now() - killedAt;
@@ -151,6 +158,7 @@ test('a killed web process: the page comes back without playing that video again
         20000,
         'the crash clip chosen again',
       );
+      await sleep(1000);
     }
   } finally {
     await program.quit();
