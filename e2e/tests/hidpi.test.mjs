@@ -7,7 +7,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { test } from 'node:test';
 import { makeVideo } from '../lib/media.mjs';
-import { launch, makeHome, sleep } from '../lib/program.mjs';
+import { launch, makeHome, programPids, sleep } from '../lib/program.mjs';
 
 // Set HIDPI_SHOTS to a folder to keep screenshots of the screen for a look.
 const SHOTS = process.env.HIDPI_SHOTS;
@@ -18,13 +18,24 @@ function shot(name) {
   execFileSync('import', ['-silent', '-window', 'root', path.join(SHOTS, `${name}.png`)]);
 }
 
-// The program's X window's own size in screen pixels (found by its class, the application id).
-function onScreen() {
+// The program's X window's own size in screen pixels: its class is the application id, and it is
+// this program's (a window of an earlier test's program may still be closing on the same screen).
+function onScreen(home) {
+  const [pid] = programPids(home);
+  if (!pid) return null;
   let ids;
   try {
     ids = execFileSync(
       'xdotool',
-      ['search', '--onlyvisible', '--class', '^com\\.quillmark\\.orvena-player$'],
+      [
+        'search',
+        '--all',
+        '--onlyvisible',
+        '--pid',
+        String(pid),
+        '--class',
+        '^com\\.quillmark\\.orvena-player$',
+      ],
       {
         encoding: 'utf8',
         stdio: ['ignore', 'pipe', 'ignore'],
@@ -46,7 +57,7 @@ async function settle(program, check, ms = 20000) {
     const page = await program.run(
       'return { width: innerWidth, height: innerHeight, ratio: devicePixelRatio }',
     );
-    last = { ...w, page, screen: onScreen() };
+    last = { ...w, page, screen: onScreen(program.home) };
     if (check(last)) return last;
     await sleep(100);
   }
@@ -106,7 +117,10 @@ test('at scale 2 the page renders at ratio 2 in windows of the logical sizes of 
 
     // The mini player: 480 × 270 logical, twice that on the screen.
     await program.driver.actions().sendKeys('t').perform();
-    s = await settle(program, (x) => x.page.width === 480 && x.screen?.[0] === 960);
+    s = await settle(
+      program,
+      (x) => x.page.width === 480 && x.width === 480 && x.height === 270 && x.screen?.[0] === 960,
+    );
     assert.deepEqual([s.width, s.height, s.page.height, s.page.ratio], [480, 270, 270, 2]);
     assert.deepEqual(s.screen, [960, 540]);
     shot('hidpi-mini');
