@@ -85,7 +85,8 @@ test('in a Wayland session the program plays, goes fullscreen and mini, and keep
     await key(program, Key.ESCAPE);
     s = await waitSizes(
       program,
-      (x) => !x.fullscreen && x.page.width === 1280 && x.width === 1280 && x.page.height === x.height,
+      (x) =>
+        !x.fullscreen && x.page.width === 1280 && x.width === 1280 && x.page.height === x.height,
       8000,
     );
     assert.deepEqual([s.width, s.height, s.page.height], [1280, 780, 780]);
