@@ -6,43 +6,12 @@
 // tracks.test.mjs.)
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import fs from 'node:fs';
-import os from 'node:os';
-import path from 'node:path';
 import { after, test } from 'node:test';
-import { launch, openInRunning, sleep } from '../lib/program.mjs';
+import { H264, VIDEO, clipFolder, outcome, started } from '../lib/clips.mjs';
+import { openInRunning } from '../lib/program.mjs';
 
-const VIDEO = `document.querySelector('video[data-testid="player-video"]')`;
-const PANEL = 'This video can’t be played';
-const media = fs.mkdtempSync(path.join(os.tmpdir(), 'orvena-codecs-'));
-after(() => fs.rmSync(media, { recursive: true, force: true }));
-
-/** A file alone in a folder of its own, so that no neighbour joins the queue. */
-function place(name) {
-  const dir = path.join(media, name.replace(/\W/g, '_'));
-  fs.mkdirSync(dir);
-  return path.join(dir, name);
-}
-
-function ffmpeg(args) {
-  execFileSync('ffmpeg', ['-loglevel', 'error', '-y', ...args], {
-    stdio: ['ignore', 'ignore', 'inherit'],
-  });
-}
-
-/** `seconds` of a moving test picture (and a tone unless `audio` is null). */
-function makeClip(
-  name,
-  { size = '320x240', seconds = 3, video, audio = ['-c:a', 'aac'], rate = 25 },
-) {
-  const file = place(name);
-  ffmpeg([
-    ...['-f', 'lavfi', '-i', `testsrc2=size=${size}:rate=${rate}`],
-    ...(audio ? ['-f', 'lavfi', '-i', 'sine=frequency=440:sample_rate=48000'] : []),
-    ...['-t', String(seconds), ...video, ...(audio ?? ['-an']), '-g', String(rate), file],
-  ]);
-  return file;
-}
+const { makeClip, remove } = clipFolder('orvena-codecs-');
+after(remove);
 
 const probe = (file) =>
   JSON.parse(
@@ -50,27 +19,6 @@ const probe = (file) =>
       encoding: 'utf8',
     }),
   );
-
-/** Polls the page until the player shows `file` playing or its error panel; null after `ms`. */
-async function outcome(program, name, ms) {
-  const end = Date.now() + ms;
-  while (Date.now() < end) {
-    const r = await program
-      .run(
-        `const v = ${VIDEO};
-         const title = document.body.innerText.includes(arguments[0]);
-         if (!title) return null;
-         if (document.body.innerText.includes(arguments[1])) return 'error panel';
-         return v && !v.paused && v.currentTime > 0.3 && v.readyState >= 2 ? 'plays' : null;`,
-        name,
-        PANEL,
-      )
-      .catch(() => null);
-    if (r) return r;
-    await sleep(100);
-  }
-  return null;
-}
 
 /** The picture's size, whether it varies (not one flat colour), and where a seek lands. */
 const inspect = (program, target) =>
@@ -98,8 +46,6 @@ const inspect = (program, target) =>
      v.currentTime = arguments[0];`,
     target,
   );
-
-const H264 = ['-c:v', 'libx264', '-preset', 'ultrafast', '-pix_fmt', 'yuv420p'];
 
 const CODEC_CASES = {
   containers: [
@@ -198,13 +144,6 @@ const CODEC_CASES = {
     ],
   ],
 };
-
-/** A program on its home screen, listening for later launches (one sent earlier is lost). */
-async function started() {
-  const program = await launch();
-  await program.waitFor(`return !!document.querySelector('[data-testid="home-screen"]')`);
-  return program;
-}
 
 async function playsEach(cases) {
   const program = await started();
