@@ -47,6 +47,13 @@ const inspect = (program, target) =>
     target,
   );
 
+const AV1 = ['-c:v', 'libaom-av1', '-cpu-used', '8', '-row-mt', '1', '-b:v', '300k'];
+/** HEVC at `pixFmt`, quietly. */
+const hevc = (pixFmt) => [
+  ...['-c:v', 'libx265', '-preset', 'ultrafast', '-pix_fmt', pixFmt],
+  ...['-x265-params', 'log-level=error'],
+];
+
 const CODEC_CASES = {
   containers: [
     ['h264.mp4', { video: H264 }],
@@ -63,50 +70,14 @@ const CODEC_CASES = {
       },
     ],
     ['h264-4k.mp4', { size: '3840x2160', seconds: 2, video: H264 }],
-    [
-      'hevc8.mp4',
-      {
-        video: [
-          '-c:v',
-          'libx265',
-          '-preset',
-          'ultrafast',
-          '-pix_fmt',
-          'yuv420p',
-          '-tag:v',
-          'hvc1',
-          '-x265-params',
-          'log-level=error',
-        ],
-      },
-    ],
-    [
-      'hevc10.mkv',
-      {
-        video: [
-          '-c:v',
-          'libx265',
-          '-preset',
-          'ultrafast',
-          '-pix_fmt',
-          'yuv420p10le',
-          '-x265-params',
-          'log-level=error',
-        ],
-      },
-    ],
-    [
-      'av1.mkv',
-      {
-        seconds: 2,
-        video: ['-c:v', 'libaom-av1', '-cpu-used', '8', '-row-mt', '1', '-b:v', '300k'],
-      },
-    ],
+    ['hevc8.mp4', { video: [...hevc('yuv420p'), '-tag:v', 'hvc1'] }],
+    ['hevc10.mkv', { video: hevc('yuv420p10le') }],
+    ['av1.mkv', { seconds: 2, video: AV1 }],
     [
       'av1.webm',
       {
         seconds: 2,
-        video: ['-c:v', 'libaom-av1', '-cpu-used', '8', '-row-mt', '1', '-b:v', '300k'],
+        video: AV1,
         audio: ['-c:a', 'libopus'],
       },
     ],
