@@ -260,3 +260,20 @@ export async function clickText(program, text, scope = 'button') {
   );
   await el.click();
 }
+
+// The text of window.json once it parses to something `check` accepts.
+export async function savedPlacement(home, check, ms = 10000) {
+  const file = path.join(dataFolder(home), 'window.json');
+  const end = Date.now() + ms;
+  let text;
+  while (Date.now() < end) {
+    try {
+      text = fs.readFileSync(file, 'utf8');
+      if (check(JSON.parse(text))) return text;
+    } catch {
+      // not written yet
+    }
+    await sleep(100);
+  }
+  throw new Error(`window.json never held the placement: ${text}`);
+}

@@ -6,7 +6,14 @@ import path from 'node:path';
 import { test } from 'node:test';
 import { By, Key } from 'selenium-webdriver';
 import { makeVideo } from '../lib/media.mjs';
-import { dataFolder, launch, makeHome, openInRunning, sleep } from '../lib/program.mjs';
+import {
+  dataFolder,
+  launch,
+  makeHome,
+  openInRunning,
+  savedPlacement,
+  sleep,
+} from '../lib/program.mjs';
 import { startWeston } from '../lib/weston.mjs';
 
 // Set WAYLAND_SHOTS to a folder to keep the compositor's screenshots for a look.
@@ -111,6 +118,10 @@ test('in a Wayland session the program plays, goes fullscreen and mini, and keep
     await program.invoke('set_window_tracking', { enabled: true });
     await program.invoke('shell:set_size', { width: 1000, height: 640 });
     await waitSizes(program, (x) => x.page.width === 1000 && x.page.height === 640);
+    // The host hears of a new size only once the window has been still for a moment, and a
+    // maximise within that moment would be taken for the whole change: so the normal size is
+    // seen recorded first.
+    await savedPlacement(home, (p) => p.width === 1000 && p.height === 640 && !p.maximized);
     await program.invoke('shell:maximize');
     await program.waitWindow((w) => w.maximized);
     await closeWindow(program);

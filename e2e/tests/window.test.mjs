@@ -3,27 +3,11 @@ import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
-import { BINARY, dataFolder, launch, makeHome, sleep } from '../lib/program.mjs';
+import { BINARY, dataFolder, launch, makeHome, savedPlacement, sleep } from '../lib/program.mjs';
 
 const windowJson = (home) => path.join(dataFolder(home), 'window.json');
 
 const shown = (program) => program.waitWindow((w) => w.visible);
-
-// window.json once it parses to something `check` accepts.
-async function savedPlacement(home, check, ms = 10000) {
-  const end = Date.now() + ms;
-  let text;
-  while (Date.now() < end) {
-    try {
-      text = fs.readFileSync(windowJson(home), 'utf8');
-      if (check(JSON.parse(text))) return text;
-    } catch {
-      // not written yet
-    }
-    await sleep(100);
-  }
-  assert.fail(`window.json never held the placement: ${text}`);
-}
 
 // Closes through the page's close operation and waits for the process to write and go.
 async function closeWindow(program) {

@@ -23,6 +23,7 @@ export const createPlaybackSlice: Slice<PlaybackSlice> = (set, get) => ({
   error: null,
   buffering: false,
   videoSize: null,
+  facts: null,
   boost: 1,
   night: false,
   adjust: { ...DEFAULT_ADJUST },

@@ -1,4 +1,5 @@
 import type { MessageKey } from '../i18n';
+import type { MediaFacts } from '../shell';
 
 export interface Adjust {
   brightness: number;
@@ -31,6 +32,11 @@ export interface PlaybackSlice {
   error: MessageKey | null;
   buffering: boolean;
   videoSize: { w: number; h: number } | null;
+  /**
+   * What the host's prober says of the current video: null until it answers, and for good when
+   * it cannot (the page then goes by the element alone).
+   */
+  facts: MediaFacts | null;
   boost: number;
   night: boolean;
   adjust: Adjust;

@@ -184,10 +184,11 @@ export const createFlowSlice: Slice<FlowSlice> = (set, get) => ({
       .catch(() => {});
     // Asked beside the engine's own loading; facts that come after the metadata fill in the
     // tracks then.
+    const token = get().playToken;
     void factsFor(entry.path).then((facts) => {
-      if (facts && currentItem(get())?.path === entry.path && engine.loadedPath === entry.path) {
-        get().embeddedTracksLoaded();
-      }
+      if (!facts || get().playToken !== token) return;
+      set({ facts });
+      if (engine.loadedPath === entry.path) get().embeddedTracksLoaded();
     });
   },
 

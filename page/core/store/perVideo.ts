@@ -7,6 +7,7 @@ type PerVideoField =
   | 'loading'
   | 'buffering'
   | 'videoSize'
+  | 'facts'
   | 'subTracks'
   | 'subIndex'
   | 'subCues'
@@ -35,6 +36,7 @@ export function perVideoReset(): Pick<StoreState, PerVideoField> {
     loading: true,
     buffering: false,
     videoSize: null,
+    facts: null,
     subTracks: [],
     subIndex: -1,
     subCues: [],
