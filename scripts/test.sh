@@ -52,16 +52,43 @@ host_format() { host_sources | xargs -d '\n' clang-format --dry-run --Werror; }
 host_tests() { (cd build && ctest --output-on-failure -j"$jobs"); }
 asan_tests() { (cd build-asan && ctest --output-on-failure -LE load -j"$jobs"); }
 page_tests() { (cd page && npm test); }
-# The program tests drive real windows; a file that fails is run once more on its own, and
-# the log says so, so that a machine busy with other work does not hide the other results.
+# The program tests drive real windows, each file in turn inside a private X server. On a machine
+# with cores to spare the files are dealt out to several such servers at once (each with its own
+# D-Bus session, so the programs never see each other); ORVENA_E2E_SHARDS overrides the count.
+# A file that fails is run once more on its own, and the log says so, so that a machine busy
+# with other work does not hide the other results.
+e2e_shards="${ORVENA_E2E_SHARDS:-$((jobs >= 8 ? 3 : 1))}"
+# Deals the test files out by size, largest first, each to the lightest shard so far: a file's
+# size is a fair guess at how long it runs. Prints one line of files per shard.
+deal_e2e_files() {
+  local n="$1"
+  (cd e2e && find tests -name '*.test.mjs' -printf '%s %p\n') | sort -rn |
+    awk -v n="$n" '{ best = 0; for (i = 1; i < n; i++) if (load[i] < load[best]) best = i;
+                     load[best] += $1; files[best] = files[best] " " $2 }
+                   END { for (i = 0; i < n; i++) if (files[i] != "") print substr(files[i], 2) }'
+}
 program_tests() {
-  local log rc again=()
-  log="$(mktemp)"
-  (cd e2e && bash ../scripts/with-display.sh npm test) 2>&1 | tee "$log"
-  rc=${PIPESTATUS[0]}
-  if ((rc == 0)); then rm -f "$log"; return 0; fi
-  mapfile -t again < <(grep -o "location: '[^']*/e2e/tests/[^':]*" "$log" | sed 's|.*/e2e/||' | sort -u)
-  rm -f "$log"
+  local dir rc=0 i=0 again=() pids=() shard
+  dir="$(mktemp -d)"
+  if ((e2e_shards <= 1)); then
+    (cd e2e && bash ../scripts/with-display.sh npm run --silent test:files -- tests/) >"$dir/0.log" 2>&1 &
+    pids+=($!)
+  else
+    while read -r shard; do
+      # shellcheck disable=SC2086 # one word per file
+      (cd e2e && bash ../scripts/with-display.sh npm run --silent test:files -- $shard) >"$dir/$i.log" 2>&1 &
+      pids+=($!)
+      i=$((i + 1))
+    done < <(deal_e2e_files "$e2e_shards")
+  fi
+  for i in "${!pids[@]}"; do wait "${pids[$i]}" || rc=1; done
+  for i in "${!pids[@]}"; do
+    ((${#pids[@]} > 1)) && echo "---- program tests, part $((i + 1)) of ${#pids[@]}"
+    cat "$dir/$i.log"
+  done
+  if ((rc == 0)); then rm -rf "$dir"; return 0; fi
+  mapfile -t again < <(cat "$dir"/*.log | grep -o "location: '[^']*/e2e/tests/[^':]*" | sed 's|.*/e2e/||' | sort -u)
+  rm -rf "$dir"
   ((${#again[@]})) || return "$rc"
   echo "-- running again, once: ${again[*]}"
   (cd e2e && bash ../scripts/with-display.sh npm run --silent test:files -- "${again[@]}")

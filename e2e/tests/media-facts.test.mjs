@@ -1,8 +1,10 @@
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import { test } from 'node:test';
-import { launch } from '../lib/program.mjs';
+import { launch, sleep } from '../lib/program.mjs';
 import { makeTrackedVideo } from '../lib/media.mjs';
 
 test('the program answers media facts and embedded subtitles from its own helper', async () => {
@@ -51,5 +53,48 @@ test('the program answers media facts and embedded subtitles from its own helper
     assert.equal(await program.invoke('is_dir', { path: program.home }), true);
   } finally {
     await program.quit();
+  }
+});
+
+// A desktop without a DTS decoder (both of this machine's are ranked out of the engine's
+// choice): the picture plays on, silent, and a toast says why.
+test('a film whose sound cannot be decoded plays silently and says why, once', async () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'orvena-silent-'));
+  const file = path.join(dir, 'Film rip.mkv');
+  execFileSync(
+    'ffmpeg',
+    [
+      '-loglevel', 'error', '-y',
+      '-f', 'lavfi', '-i', 'testsrc2=size=320x240:rate=25',
+      '-f', 'lavfi', '-i', 'sine=frequency=440:sample_rate=48000',
+      '-t', '6', '-c:v', 'libx264', '-preset', 'ultrafast', '-pix_fmt', 'yuv420p',
+      '-c:a', 'dca', '-strict', '-2', '-ac', '2', file,
+    ],
+    { stdio: ['ignore', 'ignore', 'inherit'] },
+  );
+  const program = await launch({
+    args: [file],
+    env: { GST_PLUGIN_FEATURE_RANK: 'avdec_dca:0,dtsdec:0' },
+  });
+  try {
+    const toasts = new Set();
+    const end = Date.now() + 30000;
+    let t = 0;
+    while (Date.now() < end && t < 3) {
+      const r = await program.run(`const v = document.querySelector('video[data-testid="player-video"]');
+        const toast = document.querySelector('[role="status"]');
+        return { t: v ? v.currentTime : 0, toast: toast ? toast.textContent : '' }`);
+      t = r.t;
+      if (r.toast) toasts.add(r.toast);
+      await sleep(100);
+    }
+    assert.ok(t >= 3, `the picture stopped at ${t}`);
+    assert.deepEqual(
+      [...toasts].filter((x) => /sound/.test(x)),
+      ['This video’s sound (DTS) can’t be played here, so it plays without sound'],
+    );
+  } finally {
+    await program.quit();
+    fs.rmSync(dir, { recursive: true, force: true });
   }
 });

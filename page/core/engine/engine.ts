@@ -6,7 +6,6 @@ import { repairTrackLabel, type EmbeddedCue, type EmbeddedTrack } from './tracks
 // be coalesced and the audio graph stays consistent.
 
 import { mark, tracing } from '../trace';
-import { endWarmUp } from './warmUp';
 
 /** Night mode compresses the dynamics and makes up for the lost loudness. */
 export const NIGHT_GAIN = 1.6;
@@ -163,6 +162,16 @@ export class PlaybackEngine implements PlayerReadout {
     return typeof t === 'number' && Number.isFinite(t) ? t : 0;
   }
 
+  /**
+   * How many audio tracks the engine lists, or null where the element keeps no such list. An
+   * engine without a decoder for a stream leaves it out, so 0 for a file with sound says none
+   * of it can be heard.
+   */
+  get audioTrackCount(): number | null {
+    const list = (this.el as unknown as { audioTracks?: ArrayLike<unknown> } | null)?.audioTracks;
+    return list ? list.length : null;
+  }
+
   /** The file's own audio tracks; empty without an element or before metadata. */
   get audioTracks(): EmbeddedTrack[] {
     return audioList(this.el).map((t, index) => ({
@@ -294,7 +303,6 @@ export class PlaybackEngine implements PlayerReadout {
     if (!el) return;
     this.sourceChanged();
     if (url !== null) {
-      endWarmUp();
       el.src = url;
     } else if (el.getAttribute('src') !== null) el.removeAttribute('src');
     else return;

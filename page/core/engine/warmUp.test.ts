@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { endWarmUp, resetWarmUp, warmUpMedia, WARM_UP_LIMIT_MS } from './warmUp';
+import { resetWarmUp, warmUpMedia } from './warmUp';
 
 describe('media warm-up', () => {
   afterEach(() => {
@@ -27,8 +27,6 @@ describe('media warm-up', () => {
       (el: HTMLVideoElement) => el.dispatchEvent(new Event('loadeddata')),
     ],
     ['the engine refuses the clip', (el: HTMLVideoElement) => el.dispatchEvent(new Event('error'))],
-    ['the engine never answers', () => vi.advanceTimersByTime(WARM_UP_LIMIT_MS)],
-    ["the user's own video starts", () => endWarmUp()],
   ])('preloads one silent, detached clip and lets it go once %s', (_, settle) => {
     vi.useFakeTimers();
     const { made, revoke } = stubUrls();
@@ -46,5 +44,16 @@ describe('media warm-up', () => {
     expect(load).toHaveBeenCalled();
     expect(revoke).toHaveBeenCalledWith('blob:warm');
     expect(play).not.toHaveBeenCalled();
+  });
+
+  it('keeps its clip while the engine has not answered, however long that takes', () => {
+    vi.useFakeTimers();
+    const { made, revoke } = stubUrls();
+    const load = vi.spyOn(HTMLMediaElement.prototype, 'load').mockImplementation(() => {});
+    warmUpMedia();
+    vi.advanceTimersByTime(60_000);
+    expect(made[0].getAttribute('src')).toBe('blob:warm');
+    expect(load).not.toHaveBeenCalled();
+    expect(revoke).not.toHaveBeenCalled();
   });
 });

@@ -6,12 +6,7 @@
 import { mark } from '../trace';
 import { WARM_CLIP_MP4 } from './warmClip';
 
-/** How long the warm-up may hold its element when the engine never answers. */
-export const WARM_UP_LIMIT_MS = 5000;
-
 let started = false;
-/** Lets the warm-up's element go, saying why; null once it has. */
-let release: ((why: string) => void) | null = null;
 
 /** Starts the warm-up once per page; later calls do nothing. */
 export function warmUpMedia(): void {
@@ -27,38 +22,27 @@ export function warmUpMedia(): void {
   } catch {
     return; // nothing to warm with; the first video pays as before
   }
-  const onEvent = (e: Event) => done(e.type);
-  const done = (why: string) => {
-    if (release !== done) return;
-    release = null;
-    mark(`media warm-up ${why}`);
-    clearTimeout(timer);
-    el.removeEventListener('loadeddata', onEvent);
-    el.removeEventListener('error', onEvent);
+  // The element is let go only once the engine is done with it. Taking its source away while
+  // the engine still prerolls it can deadlock the engine's main thread: its pipeline waits
+  // for a streaming thread that waits for data the main thread delivers (seen as a page frozen
+  // at start, when the user's own video was set within the warm-up's first moments).
+  const done = (e: Event) => {
+    el.removeEventListener('loadeddata', done);
+    el.removeEventListener('error', done);
+    mark(`media warm-up ${e.type}`);
     el.removeAttribute('src');
     el.load();
     URL.revokeObjectURL(url);
   };
   el.muted = true;
   el.preload = 'auto';
-  el.addEventListener('loadeddata', onEvent);
-  el.addEventListener('error', onEvent);
-  const timer = setTimeout(() => done('timed out'), WARM_UP_LIMIT_MS);
-  release = done;
+  el.addEventListener('loadeddata', done);
+  el.addEventListener('error', done);
   mark('media warm-up start');
   el.src = url;
-}
-
-/**
- * Ends a warm-up still under way: the user's own video is starting and finds the framework
- * loaded, and a second pipeline would only take the main thread and the cores from it.
- */
-export function endWarmUp(): void {
-  release?.('given way');
 }
 
 /** For tests: lets the next call warm up again. */
 export function resetWarmUp(): void {
   started = false;
-  release = null;
 }

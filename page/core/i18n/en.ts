@@ -169,6 +169,7 @@ export const en = {
   errDecode: 'The video could not be decoded. The file may be damaged or use an unsupported codec.',
   errFormat:
     'The format or codec is not supported by the built-in player. Try opening it with your default app.',
+  soundUnplayable: 'This video’s sound ({codec}) can’t be played here, so it plays without sound',
   errNetwork: 'The file could not be read. Check that it still exists and is accessible.',
   errUnknown: 'An unknown playback error occurred.',
   openDefaultApp: 'Open with default app',

@@ -171,6 +171,8 @@ export const vi = {
   errDecode: 'Không thể giải mã video. Tệp có thể bị hỏng hoặc dùng codec không được hỗ trợ.',
   errFormat:
     'Trình phát tích hợp không hỗ trợ định dạng hoặc codec này. Hãy thử mở bằng ứng dụng mặc định của bạn.',
+  soundUnplayable:
+    'Không thể phát âm thanh của video này ({codec}) nên video sẽ phát không có tiếng',
   errNetwork: 'Không thể đọc tệp. Hãy kiểm tra xem tệp còn tồn tại và có thể truy cập không.',
   errUnknown: 'Đã xảy ra lỗi phát không xác định.',
   openDefaultApp: 'Mở bằng ứng dụng mặc định',

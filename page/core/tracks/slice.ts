@@ -8,6 +8,7 @@ import type { MediaFacts, MediaStream } from '../shell';
 import type { SubtitleTrack } from '../subtitles/types';
 import type { Slice } from '../store/slice';
 import { chooseAudio, embeddedLabel } from './choice';
+import { unplayableSound } from './sound';
 import type { AudioSlice, AudioTrack } from './types';
 
 /** Subtitle codecs whose cues are text the host can read out of the file. */
@@ -17,6 +18,9 @@ const TEXT_SUBTITLES = new Set(['subrip', 'srt', 'ass', 'ssa', 'webvtt', 'mov_te
 export function textSubtitleStreams(facts: MediaFacts | null | undefined): MediaStream[] {
   return (facts?.streams ?? []).filter((f) => f.kind === 'subtitle' && TEXT_SUBTITLES.has(f.codec));
 }
+
+/** The open (its play token) whose unplayable sound was last reported. */
+let soundWarnedFor = -1;
 
 export const createAudioSlice: Slice<AudioSlice> = (set, get) => ({
   audioTracks: [],
@@ -63,6 +67,12 @@ export const createAudioSlice: Slice<AudioSlice> = (set, get) => ({
     if (audioIndex >= 0 && !facts[audioIndex].enabled)
       engine.selectAudioTrack(facts[audioIndex].index);
     set({ audioTracks, audioIndex });
+    // Said once for each time a video is opened: this runs again as facts and tracks arrive.
+    const silent = unplayableSound(knownFacts(item.path), engine.audioTrackCount);
+    if (silent && soundWarnedFor !== s.playToken) {
+      soundWarnedFor = s.playToken;
+      get().showToast(t('soundUnplayable', { codec: silent }));
+    }
 
     // The host reads the file's own text streams itself where it can: the engine hands over
     // the cues of its first text stream only, whichever is chosen, and leaves some out.
