@@ -53,6 +53,7 @@ describe('the numbers and names of file info', () => {
     ['sample rate', sampleRateText(44100, 'en'), 'en', '44.1 kHz'],
     ['channels with layout', channelsText(6, '5.1(side)', 'en'), 'en', '5.1(side) · 6 channels'],
     ['channels without layout', channelsText(2, null, 'vi'), 'vi', '2 kênh'],
+    ['one channel', channelsText(1, 'mono', 'en'), 'en', 'mono · 1 channel'],
     ['no channel count', channelsText(null, 'stereo', 'en'), 'en', 'stereo'],
   ])('%s', (_, got, _lang, expected) => {
     expect(got).toBe(expected);

@@ -78,7 +78,11 @@ export function sampleRateText(hz: number, lang: Lang): string {
 
 /** "5.1(side) · 6 channels"; the count alone when the file names no layout. */
 export function channelsText(channels: number | null, layout: string | null, lang: Lang): string {
-  const count = given(channels) ? t('channelsN', { n: channels }, lang) : '';
+  const count = !given(channels)
+    ? ''
+    : channels === 1
+      ? t('oneChannel', undefined, lang)
+      : t('channelsN', { n: channels }, lang);
   const named = layout?.trim() ?? '';
   return [named, count].filter(Boolean).join(' · ');
 }

@@ -304,6 +304,7 @@ export const en = {
   dynamicRange: 'Dynamic range',
   channels: 'Channels',
   channelsN: '{n} channels',
+  oneChannel: '1 channel',
   sampleRate: 'Sample rate',
   trackTitle: 'Title',
   rotation: 'Rotation',

@@ -306,6 +306,7 @@ export const vi = {
   dynamicRange: 'Dải động',
   channels: 'Kênh',
   channelsN: '{n} kênh',
+  oneChannel: '1 kênh',
   sampleRate: 'Tần số lấy mẫu',
   trackTitle: 'Tiêu đề',
   rotation: 'Xoay',
