@@ -69,8 +69,9 @@ const srtTime = (s) => {
 };
 
 // A video carrying several audio and subtitle tracks of its own. `audio`: [{ language, title,
-// frequency }] (a sine tone per track, so a test can tell by ear which one plays); `subs`:
-// [{ language, title, cues: [[start, end, text], …] }]. The first of each kind is the file's
+// frequency, codec }] (a sine tone per track, so a test can tell by ear which one plays; AAC
+// unless `codec` names another encoder); `subs`: [{ language, title, forced, cues: [[start,
+// end, text], …] }]. The first of each kind is the file's
 // default. SubRip in Matroska, mov_text in MP4, WebVTT in WebM, unless `subCodec` names another
 // (ass for Matroska).
 export function makeTrackedVideo(
@@ -88,6 +89,7 @@ export function makeTrackedVideo(
     maps.push('-map', `${1 + i}:a`);
     if (a.language) meta.push(`-metadata:s:a:${i}`, `language=${a.language}`);
     if (a.title) meta.push(`-metadata:s:a:${i}`, `title=${a.title}`);
+    if (a.codec) meta.push(`-c:a:${i}`, a.codec);
   });
   const made = [];
   subs.forEach((s, i) => {
@@ -101,6 +103,7 @@ export function makeTrackedVideo(
     maps.push('-map', `${1 + audio.length + i}:s`);
     if (s.language) meta.push(`-metadata:s:s:${i}`, `language=${s.language}`);
     if (s.title) meta.push(`-metadata:s:s:${i}`, `title=${s.title}`);
+    if (s.forced) meta.push(`-disposition:s:${i}`, 'forced');
   });
   try {
     execFileSync(

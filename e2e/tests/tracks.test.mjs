@@ -153,7 +153,7 @@ test('a Matroska file’s own audio and subtitle tracks are listed, chosen, show
       ['Off', false],
       ['de.srt', false],
       ['English', true],
-      ['Vietnamese · Phụ đề', false],
+      ['Phụ đề (Vietnamese)', false],
     ]);
     await chooseIn(p, SUB, 'Subtitle settings');
     await p.waitFor(`return !!document.querySelector('${DIALOG} [role="radio"]')`);
@@ -162,7 +162,7 @@ test('a Matroska file’s own audio and subtitle tracks are listed, chosen, show
       ['Off', false],
       ['de.srt', false],
       ['English', true],
-      ['Vietnamese · Phụ đề', false],
+      ['Phụ đề (Vietnamese)', false],
     ]);
     await keepShot('subtitles');
     await closeDialog(p);
@@ -192,11 +192,11 @@ test('a Matroska file’s own audio and subtitle tracks are listed, chosen, show
     await openSubmenu(p, 'Audio');
     assert.deepEqual((await entries(p, SUB, '[role^="menuitem"]')).slice(0, 2), [
       ['English', true],
-      ['Vietnamese · Lồng tiếng', false],
+      ['Lồng tiếng (Vietnamese)', false],
     ]);
     await keepShot('audio-menu');
     const before = await p.run(`return document.querySelector('${VIDEO}').currentTime`);
-    await chooseIn(p, SUB, 'Vietnamese');
+    await chooseIn(p, SUB, 'Lồng tiếng');
     await p.waitFor(`const a = ${audioState.replace('return ', '')}; return a[1] && !a[0]`, 10000);
     const after = await p.waitFor(
       `const v = document.querySelector('${VIDEO}'); return v.currentTime > arguments[0] + 0.5 && v.currentTime`,
@@ -211,14 +211,14 @@ test('a Matroska file’s own audio and subtitle tracks are listed, chosen, show
     await p.waitFor(`return !!document.querySelector('${DIALOG} [role="radio"]')`);
     assert.deepEqual(await entries(p, DIALOG, '[role="radio"]'), [
       ['English', false],
-      ['Vietnamese · Lồng tiếng', true],
+      ['Lồng tiếng (Vietnamese)', true],
     ]);
     await keepShot('audio-dialog');
     await closeDialog(p);
 
     // Subtitles: the second track of the file; then close the video and open it again.
     await openSubmenu(p, 'Subtitles');
-    await chooseIn(p, SUB, 'Vietnamese');
+    await chooseIn(p, SUB, 'Phụ đề');
     await p.waitFor(overlayStarts, 30000, 'Tiếng Việt');
     const surface = await p.driver.findElement(By.css('[data-testid="video-surface"]'));
     await p.driver.actions().move({ origin: surface, x: -150, y: -120 }).contextClick().perform();
@@ -248,7 +248,7 @@ test('a Matroska file’s own audio and subtitle tracks are listed, chosen, show
     await p.waitFor(overlayStarts, 30000, 'Tiếng Việt');
     await openSubmenu(p, 'Subtitles');
     assert.deepEqual((await entries(p, SUB, '[role^="menuitem"]'))[3], [
-      'Vietnamese · Phụ đề',
+      'Phụ đề (Vietnamese)',
       true,
     ]);
   } finally {

@@ -1,4 +1,5 @@
 import type { Adjust } from '../playback/types';
+import { SAME_AS_INTERFACE } from '../tracks/languages';
 import type { Settings, SubStyle } from './types';
 
 export const DEFAULT_SEED_COLOR = '#2196F3';
@@ -23,6 +24,8 @@ export function defaultSettings(): Settings {
     resume: true,
     autoQueue: true,
     autoSubs: true,
+    audioLanguage: SAME_AS_INTERFACE,
+    subLanguage: SAME_AS_INTERFACE,
     volume: 0.8,
     muted: false,
     alwaysOnTop: false,

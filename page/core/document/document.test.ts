@@ -33,12 +33,17 @@ const video = (path: string) => videoFile(path);
 
 describe('start-up load', () => {
   it('overlays a partial document on the defaults, inside sub as well', async () => {
-    hostWithDocument({ v: 2, settings: { volume: 0.3, sub: { size: 150 } } });
+    hostWithDocument({
+      v: 2,
+      settings: { volume: 0.3, audioLanguage: 'ja', subLanguage: 'forced', sub: { size: 150 } },
+    });
     await S().init();
     expect(S().ready).toBe(true);
     expect(S().settings).toEqual({
       ...defaultSettings(),
       volume: 0.3,
+      audioLanguage: 'ja',
+      subLanguage: 'forced',
       sub: { ...defaultSettings().sub, size: 150, color: '#FFFFFF', bg: 'shadow', opacity: 0.6 },
     });
     for (const k of ['recents', 'library'] as const) expect(S()[k]).toEqual([]);
@@ -182,6 +187,11 @@ describe('start-up load', () => {
           sub: { ...defaultSettings().sub, bg: 'box' },
         },
       },
+    ],
+    [
+      'preferred languages the page does not offer',
+      { settings: { audioLanguage: 'forced', subLanguage: 'tlh' } },
+      { settings: defaultSettings() },
     ],
     [
       'a sub that is not an object',

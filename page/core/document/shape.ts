@@ -2,6 +2,7 @@
 // by this page, but it lives on disk for years: an older or damaged one must
 // cost the entries that are wrong, never the whole history, and never a crash
 // later when an action trusts a field. Wrong entries are dropped and logged.
+import { isAudioLanguageSetting, isSubLanguageSetting } from '../tracks/languages';
 import { DEFAULT_SUB, defaultSettings } from './defaults';
 import type { ProgressEntry, RecentEntry, Settings, ThumbEntry, VideoFile } from './types';
 
@@ -146,6 +147,16 @@ export function cleanSettings(stored: unknown): Settings {
     if (key === 'sub') continue;
     if (key in defaults && !sameKind(value, defaults[key])) dropped(`settings.${key}`, value);
     else put(out, key, value);
+  }
+  // Languages the page no longer offers (or never did) go back to following the interface.
+  for (const [key, offered] of [
+    ['audioLanguage', isAudioLanguageSetting],
+    ['subLanguage', isSubLanguageSetting],
+  ] as const) {
+    if (!offered(out[key])) {
+      dropped(`settings.${key}`, out[key]);
+      out[key] = defaults[key];
+    }
   }
   // The one list among the settings: folder paths.
   out.libraryFolders = listOf('settings.libraryFolders', out.libraryFolders, (v) =>

@@ -48,6 +48,10 @@ export interface Settings {
   resume: boolean;
   autoQueue: boolean;
   autoSubs: boolean;
+  /** The language to hear: "interface" for the interface language, or a two-letter code. */
+  audioLanguage: string;
+  /** The language to read: as `audioLanguage`, or "forced" for forced tracks only. */
+  subLanguage: string;
   volume: number;
   muted: boolean;
   alwaysOnTop: boolean;

@@ -10,13 +10,12 @@ export { LOOKBACK, activeCues, sameCues } from './lookup';
 export { cuesAround, fileTime, shownTime, syncTiming, type SubTiming, type SyncMark } from './sync';
 export { splitStyle, type StyledRun } from './style';
 export {
-  PREFERRED_TOKENS,
   SUBTITLE_EXTENSIONS,
   delaySeconds,
   extensionOf,
   fallbackEncoding,
   isSubtitlePath,
-  languageMatches,
+  trackForced,
   trackInLanguage,
   nameWithoutExtension,
   preferredTrack,

@@ -2,7 +2,7 @@ import { engine } from '../engine/engine';
 import { currentLanguage, t } from '../i18n';
 import { displayName, pathKey } from '../paths';
 import { withTrackChoice } from '../queue/history';
-import { chooseSub, chooseSub2, nextSub2, subChoiceKey } from '../tracks/choice';
+import { chooseSub, chooseSub2, nextSub2, subChoiceKey, trackPreferences } from '../tracks/choice';
 import type { TrackChoice } from '../tracks/types';
 import {
   findSubtitles,
@@ -299,9 +299,10 @@ export const createSubtitleSlice: Slice<SubtitleSlice> = (set, get) => {
       const s = get();
       const index = chooseSub(
         s.subTracks,
-        currentLanguage(),
+        trackPreferences(s.settings, currentLanguage()),
         s.settings.autoSubs,
         remembered()?.sub,
+        s.audioTracks[s.audioIndex]?.language ?? '',
       );
       if (index !== effectiveIndex()) void select(index);
     }
@@ -446,6 +447,10 @@ export const createSubtitleSlice: Slice<SubtitleSlice> = (set, get) => {
 
     selectSub,
     selectSub2,
+
+    rechooseSubs: () => {
+      if (get().subTracks.length) autoChoose();
+    },
 
     cycleSub2: () => {
       const s = get();

@@ -1,14 +1,9 @@
 import type { Lang } from '../i18n';
+import { labelForced, labelInLanguage, languageMatches } from '../tracks/languages';
 import type { SubtitleTrack } from './types';
 
 /** Extensions of the subtitle files the page reads. */
 export const SUBTITLE_EXTENSIONS: readonly string[] = ['srt', 'vtt', 'ass', 'ssa'];
-
-/** Label tokens that mark a track as being in the interface language. */
-export const PREFERRED_TOKENS: Readonly<Record<Lang, readonly string[]>> = {
-  vi: ['vi', 'vie', 'viet'],
-  en: ['en', 'eng', 'english'],
-};
 
 /** Legacy encoding the host falls back to when it cannot tell a file's encoding. */
 export function fallbackEncoding(lang: Lang): string {
@@ -52,40 +47,27 @@ export function trackLabel(videoName: string, subName: string): string {
   return label || subName;
 }
 
-const tokenPatterns = new Map<Lang, RegExp>();
-
-function tokenPattern(lang: Lang): RegExp {
-  let re = tokenPatterns.get(lang);
-  if (!re) {
-    const tokens = PREFERRED_TOKENS[lang].join('|');
-    re = new RegExp(`(?:^|[._\\- \\[(])(?:${tokens})(?=[._\\- \\])]|$)`, 'i');
-    tokenPatterns.set(lang, re);
-  }
-  return re;
+/** Whether a track is in `language`: by its tag inside a video, by its label for a file. */
+export function trackInLanguage(track: SubtitleTrack, language: string): boolean {
+  if (track.embedded !== undefined) return languageMatches(track.language ?? '', language);
+  return labelInLanguage(track.label, language);
 }
 
-/** Whether a language tag ("vi", "vie", "en-US") names the interface language. */
-export function languageMatches(tag: string, lang: Lang): boolean {
-  const primary = tag.toLowerCase().split(/[-_]/)[0];
-  return primary !== '' && PREFERRED_TOKENS[lang].includes(primary);
-}
-
-/** Whether a track is in the interface language: by its tag inside a video, by its label for a file. */
-export function trackInLanguage(track: SubtitleTrack, lang: Lang): boolean {
-  if (track.embedded !== undefined) return languageMatches(track.language ?? '', lang);
-  return tokenPattern(lang).test(track.label);
+/** Whether a track carries only the lines the audio leaves foreign: as the video says, or a file's name. */
+export function trackForced(track: SubtitleTrack): boolean {
+  return track.forced ?? (track.embedded === undefined && labelForced(track.label));
 }
 
 /**
- * Position of the track to select automatically: the first in the interface
- * language, else the first track; -1 without tracks. A file's label must hold
- * one of the language's tokens as a separate token ("vie.srt" for Vietnamese,
- * but not "Vietsub.srt"). Files come before the video's own tracks in the list,
- * so a file wins over an embedded track of the same language.
+ * Position of the track to select automatically: the first in `language`, else the first
+ * track; -1 without tracks. A file's label must hold one of the language's codes or its
+ * English name as a separate token ("vie.srt" for Vietnamese, but not "Vietsub.srt"). Files
+ * come before the video's own tracks in the list, so a file wins over an embedded track of
+ * the same language.
  */
-export function preferredTrack(tracks: readonly SubtitleTrack[], lang: Lang): number {
+export function preferredTrack(tracks: readonly SubtitleTrack[], language: string): number {
   if (!tracks.length) return -1;
-  const i = tracks.findIndex((track) => trackInLanguage(track, lang));
+  const i = tracks.findIndex((track) => trackInLanguage(track, language));
   return i < 0 ? 0 : i;
 }
 

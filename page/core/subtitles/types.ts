@@ -15,6 +15,8 @@ export interface SubtitleTrack {
    * full; without it the engine's own text track is followed.
    */
   stream?: number;
+  /** A track of the video marked as forced: only the lines the audio leaves foreign. */
+  forced?: boolean;
 }
 
 export interface Cue {
@@ -55,6 +57,8 @@ export interface SubtitleSlice {
    * Tracks already listed stay as they are, so the whole list may be offered again.
    */
   addEmbeddedSubs: (tracks: SubtitleTrack[]) => void;
+  /** Makes the automatic or remembered choice again (the audio heard changed), unless the user chose. */
+  rechooseSubs: () => void;
   selectSub: (index: number) => Promise<void>;
   /** Shows a second track at once (or none, -1) and remembers it with the primary choice. */
   selectSub2: (index: number) => Promise<void>;

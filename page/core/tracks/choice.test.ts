@@ -4,7 +4,7 @@ import { cleanProgress } from '../document/shape';
 import { recordProgress, withTrackChoice } from '../queue/history';
 import type { Lang } from '../i18n';
 import type { SubtitleTrack } from '../subtitles/types';
-import { chooseAudio, chooseSub, embeddedLabel } from './choice';
+import { chooseAudio, chooseSub, embeddedLabel, trackPreferences } from './choice';
 
 const audio = (...languages: string[]) => languages.map((language) => ({ language, label: '' }));
 const file = (label: string): SubtitleTrack => ({ id: label, label, path: `/v/Movie.${label}` });
@@ -97,13 +97,145 @@ describe('the subtitle track chosen when a video loads', () => {
     ],
     ['no tracks', 'en', [], true, undefined, -1],
   ])('%s', (_, lang, tracks, auto, remembered, expected) => {
-    expect(chooseSub(tracks, lang, auto, remembered)).toBe(expected);
+    const prefs = trackPreferences({ audioLanguage: 'interface', subLanguage: 'interface' }, lang);
+    expect(chooseSub(tracks, prefs, auto, remembered)).toBe(expected);
+  });
+});
+
+describe('the preferred languages', () => {
+  it.each<[string, string, string, Lang, ReturnType<typeof trackPreferences>]>([
+    [
+      'both follow the interface',
+      'interface',
+      'interface',
+      'vi',
+      { audio: 'vi', sub: 'vi', forcedOnly: false },
+    ],
+    ['each its own language', 'ja', 'de', 'en', { audio: 'ja', sub: 'de', forcedOnly: false }],
+    [
+      'forced only: in the language heard',
+      'fr',
+      'forced',
+      'en',
+      { audio: 'fr', sub: 'fr', forcedOnly: true },
+    ],
+    [
+      'forced only, audio as the interface',
+      'interface',
+      'forced',
+      'vi',
+      { audio: 'vi', sub: 'vi', forcedOnly: true },
+    ],
+  ])('%s', (_, audioLanguage, subLanguage, lang, expected) => {
+    expect(trackPreferences({ audioLanguage, subLanguage }, lang)).toEqual(expected);
+  });
+
+  it.each<[string, string, string[], number]>([
+    ['a preferred language other than the interface', 'ja', ['en', 'jpn'], 1],
+    ['a bibliographic code', 'fr', ['en', 'fre'], 1],
+    ['a regional tag', 'pt', ['en', 'pt-BR'], 1],
+    ['no match: the file default', 'ko', ['en', 'ja'], 0],
+  ])('audio: %s', (_, audioLanguage, languages, expected) => {
+    const prefs = trackPreferences({ audioLanguage, subLanguage: 'interface' }, 'en');
+    expect(chooseAudio(audio(...languages), prefs.audio, 0)).toBe(expected);
+  });
+
+  const forced = (n: number, language: string): SubtitleTrack => ({
+    ...inside(n, language),
+    forced: true,
+  });
+  it.each<[string, string, string, SubtitleTrack[], string, string | undefined, number]>([
+    [
+      'audio in the language to read: the forced track',
+      'interface',
+      'interface',
+      [inside(0, 'eng'), forced(1, 'eng')],
+      'eng',
+      undefined,
+      1,
+    ],
+    [
+      'audio in another language: the full track, not the forced one',
+      'interface',
+      'interface',
+      [forced(0, 'eng'), inside(1, 'eng')],
+      'vie',
+      undefined,
+      1,
+    ],
+    [
+      'audio in the language, no forced track: the full track',
+      'interface',
+      'interface',
+      [inside(0, 'fra'), inside(1, 'eng')],
+      'eng',
+      undefined,
+      1,
+    ],
+    [
+      'a forced file next to the video counts alike',
+      'interface',
+      'interface',
+      [file('en.srt'), file('en.forced.srt')],
+      'en',
+      undefined,
+      1,
+    ],
+    [
+      'a preferred subtitle language other than the interface',
+      'interface',
+      'vi',
+      [file('en.srt'), inside(0, 'vie')],
+      'eng',
+      undefined,
+      1,
+    ],
+    [
+      'off unless forced: the forced track of the audio heard',
+      'interface',
+      'forced',
+      [inside(0, 'vie'), forced(1, 'jpn'), forced(2, 'eng')],
+      'jpn',
+      undefined,
+      1,
+    ],
+    [
+      'off unless forced, no forced track: none',
+      'interface',
+      'forced',
+      [inside(0, 'eng'), file('en.srt')],
+      'eng',
+      undefined,
+      -1,
+    ],
+    [
+      'off unless forced: a remembered track still wins',
+      'interface',
+      'forced',
+      [inside(0, 'eng')],
+      'eng',
+      '#0',
+      0,
+    ],
+    [
+      'no track in the language: the first full track',
+      'interface',
+      'de',
+      [forced(0, 'eng'), inside(1, 'fra')],
+      'eng',
+      undefined,
+      1,
+    ],
+  ])('subtitles: %s', (_, audioLanguage, subLanguage, tracks, heard, remembered, expected) => {
+    const prefs = trackPreferences({ audioLanguage, subLanguage }, 'en');
+    expect(chooseSub(tracks, prefs, true, remembered, heard)).toBe(expected);
   });
 });
 
 describe('labels of a video’s own tracks', () => {
   it.each<[Lang, string, string, string]>([
-    ['en', 'vi', 'Lồng tiếng', 'Vietnamese · Lồng tiếng'],
+    ['en', 'vi', 'Lồng tiếng', 'Lồng tiếng (Vietnamese)'],
+    ['vi', 'eng', 'Director', 'Director (Tiếng Anh)'],
     ['vi', 'vi', '', 'Tiếng Việt'],
     ['vi', 'en', '', 'Tiếng Anh'],
     ['en', 'en', 'English', 'English'],

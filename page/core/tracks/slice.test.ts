@@ -113,7 +113,7 @@ describe('the video’s own text tracks, read out of the file by the host', () =
     await settle();
     expect(S().subTracks.map((t) => [t.label, t.stream])).toEqual([
       ['English', 2],
-      ['Vietnamese · Signs', 4],
+      ['Signs (Vietnamese)', 4],
       ['French', 5],
     ]);
     for (const [at, text] of [
@@ -137,5 +137,88 @@ describe('the video’s own text tracks, read out of the file by the host', () =
     expect(S().subTracks.map((t) => t.stream)).toEqual([2, 4, 5]);
     expect(S().subIndex).toBe(1);
     expect(S().subCues.map((c) => c.text)).toEqual(['stream 4']);
+  });
+});
+
+describe('the prober’s names and flags of the video’s own tracks', () => {
+  const SCRIPT =
+    '[Script Info]\nScriptType: v4.00+\n\n[Events]\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\nDialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,Hi\n';
+  const facts = {
+    duration: 10,
+    container: 'matroska',
+    containerName: 'Matroska / WebM',
+    bitRate: null,
+    rotation: 0,
+    chapters: [],
+    streams: [
+      { index: 0, kind: 'video', codec: 'h264' },
+      { index: 1, kind: 'audio', codec: 'aac', language: 'eng', title: 'Director' },
+      { index: 2, kind: 'audio', codec: 'ac3', language: 'vie', title: null },
+      { index: 3, kind: 'subtitle', codec: 'subrip', language: 'eng', forced: false },
+      {
+        index: 4,
+        kind: 'subtitle',
+        codec: 'subrip',
+        language: 'eng',
+        title: 'Signs',
+        forced: true,
+      },
+    ],
+  };
+  beforeEach(async () => {
+    const { forgetFacts } = await import('../facts/facts');
+    forgetFacts();
+    installFakeHost({
+      find_subtitles: () => [],
+      media_facts: () => facts,
+      read_embedded_subtitle: () => ({ format: 'ass', text: SCRIPT }),
+    });
+    const { engine } = await import('../engine/engine');
+    // The element mangles the title and knows no language; the prober's answer is the one shown.
+    vi.spyOn(engine, 'audioTracks', 'get').mockReturnValue([
+      { index: 0, language: '', label: 'Dir?ctor', enabled: true },
+      { index: 1, language: '', label: '', enabled: false },
+    ]);
+    vi.spyOn(engine, 'selectAudioTrack').mockImplementation(() => {});
+  });
+
+  it.each<[string, 'en' | 'vi', string, string, number, number]>([
+    [
+      'English interface: the English audio and its forced track',
+      'en',
+      'interface',
+      'interface',
+      0,
+      1,
+    ],
+    ['Vietnamese audio preferred: the full English track', 'en', 'vi', 'interface', 1, 0],
+    [
+      'off unless forced, Vietnamese heard: no forced Vietnamese track, none',
+      'vi',
+      'interface',
+      'forced',
+      1,
+      -1,
+    ],
+  ])('%s', async (_, lang, audioLanguage, subLanguage, audioIndex, subIndex) => {
+    applyLanguage(lang);
+    useStore.setState({ settings: { ...S().settings, audioLanguage, subLanguage } });
+    await S().discoverSubs(videoFile(VIDEO));
+    const { factsFor } = await import('../facts/facts');
+    await factsFor(VIDEO);
+    S().embeddedTracksLoaded();
+    await settle();
+    expect(S().audioIndex).toBe(audioIndex);
+    await vi.waitFor(() => expect(S().subIndex).toBe(subIndex));
+  });
+
+  it('names audio tracks "Title (Language)" and marks a forced subtitle track', async () => {
+    applyLanguage('en');
+    const { factsFor } = await import('../facts/facts');
+    await factsFor(VIDEO);
+    S().embeddedTracksLoaded();
+    await settle();
+    expect(S().audioTracks.map((a) => a.label)).toEqual(['Director (English)', 'Vietnamese']);
+    expect(S().subTracks.map((a) => a.label)).toEqual(['English', 'Signs (English) · Forced']);
   });
 });

@@ -7,12 +7,22 @@ import { currentItem } from '../queue/select';
 import type { MediaFacts, MediaStream } from '../shell';
 import type { SubtitleTrack } from '../subtitles/types';
 import type { Slice } from '../store/slice';
-import { chooseAudio, embeddedLabel } from './choice';
+import { chooseAudio, embeddedLabel, trackPreferences } from './choice';
 import { unplayableSound } from './sound';
 import type { AudioSlice, AudioTrack } from './types';
 
 /** Subtitle codecs whose cues are text the host can read out of the file. */
 const TEXT_SUBTITLES = new Set(['subrip', 'srt', 'ass', 'ssa', 'webvtt', 'mov_text', 'text']);
+
+/** The file's audio streams, in the container's order (the element lists them in that order). */
+function audioStreams(facts: MediaFacts | null | undefined): MediaStream[] {
+  return (facts?.streams ?? []).filter((f) => f.kind === 'audio');
+}
+
+/** A forced track says so after its name, in menus and dialogs alike. */
+function markedLabel(label: string, forced: boolean): string {
+  return forced ? t('forcedTrack', { label }) : label;
+}
 
 /** The file's text subtitle streams, in the container's order. */
 export function textSubtitleStreams(facts: MediaFacts | null | undefined): MediaStream[] {
@@ -43,6 +53,7 @@ export const createAudioSlice: Slice<AudioSlice> = (set, get) => ({
         Date.now(),
       ),
     });
+    get().rechooseSubs();
   },
 
   embeddedTracksLoaded: () => {
@@ -51,8 +62,19 @@ export const createAudioSlice: Slice<AudioSlice> = (set, get) => ({
     if (!item) return;
     const lang = currentLanguage();
     const remembered = s.progress[pathKey(item.path)]?.tracks;
-
-    const facts = engine.audioTracks;
+    const known = knownFacts(item.path) ?? s.facts;
+    // The prober reads titles and tags as the file has them; the element's can be mangled or
+    // missing, so its list is named from the prober's whenever the two agree on the count.
+    const probed = audioStreams(known);
+    const facts = engine.audioTracks.map((f, i) =>
+      probed.length === engine.audioTracks.length
+        ? {
+            ...f,
+            language: probed[i].language ?? f.language,
+            label: probed[i].title ?? f.label,
+          }
+        : f,
+    );
     const audioTracks: AudioTrack[] = facts.map((f, i) => ({
       index: f.index,
       language: f.language,
@@ -63,33 +85,39 @@ export const createAudioSlice: Slice<AudioSlice> = (set, get) => ({
       remembered?.audio === undefined
         ? undefined
         : facts.findIndex((f) => f.index === remembered.audio);
-    const audioIndex = chooseAudio(facts, lang, fileDefault, rememberedAt);
+    const prefs = trackPreferences(s.settings, lang);
+    const audioIndex = chooseAudio(facts, prefs.audio, fileDefault, rememberedAt);
     if (audioIndex >= 0 && !facts[audioIndex].enabled)
       engine.selectAudioTrack(facts[audioIndex].index);
     set({ audioTracks, audioIndex });
     // Said once for each time a video is opened: this runs again as facts and tracks arrive.
-    const silent = unplayableSound(knownFacts(item.path), engine.audioTrackCount);
+    const silent = unplayableSound(known, engine.audioTrackCount);
     if (silent && soundWarnedFor !== s.playToken) {
       soundWarnedFor = s.playToken;
       get().showToast(t('soundUnplayable', { codec: silent }));
     }
-
+    // Which subtitles fit can hang on the language now heard.
+    get().rechooseSubs();
     // The host reads the file's own text streams itself where it can: the engine hands over
     // the cues of its first text stream only, whichever is chosen, and leaves some out.
-    const streams = textSubtitleStreams(knownFacts(item.path));
+    const streams = textSubtitleStreams(known);
     if (streams.length > 0) {
       get().addEmbeddedSubs(
         streams.map((f, i) => ({
           id: `embedded-${i}`,
-          label: embeddedLabel(
-            { language: f.language ?? '', label: f.title ?? '' },
-            lang,
-            t('trackN', { n: i + 1 }),
+          label: markedLabel(
+            embeddedLabel(
+              { language: f.language ?? '', label: f.title ?? '' },
+              lang,
+              t('trackN', { n: i + 1 }),
+            ),
+            f.forced,
           ),
           path: '',
           embedded: i,
           stream: f.index,
           language: f.language ?? '',
+          forced: f.forced,
         })),
       );
       return;

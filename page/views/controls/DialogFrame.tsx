@@ -63,7 +63,8 @@ export function DialogFrame({ title, children, actions, onClose, wide = false }:
   useLayoutEffect(() => {
     const opener = document.activeElement;
     const el = card.current;
-    if (el) focusIfThere(tabbables(el)[0] ?? el);
+    // Without scrolling: a long body opens at its top even when its first control is far down.
+    if (el) (tabbables(el)[0] ?? el).focus({ preventScroll: true });
     return () => {
       if (focusWithin(el) || document.activeElement === document.body) focusIfThere(opener);
     };

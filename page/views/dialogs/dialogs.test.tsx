@@ -287,6 +287,67 @@ describe('info dialog', () => {
     expect(valueOf('Frame rate')).toMatch(/^~\d+ fps$/);
   });
 
+  it('shows the prober’s facts per stream and copies them all', async () => {
+    const writeText = vi.fn(() => Promise.resolve());
+    Object.defineProperty(navigator, 'clipboard', { value: { writeText }, configurable: true });
+    const base = {
+      index: 0,
+      codecName: '',
+      profile: null,
+      title: null,
+      default: false,
+      forced: false,
+    };
+    const none = { channels: null, layout: null, sampleRate: null, width: null, height: null };
+    const picture = {
+      pixelAspect: null,
+      frameRate: null,
+      bitDepth: null,
+      hdr: null,
+      attachedPic: false,
+    };
+    useStore.setState({
+      queue: [video],
+      index: 0,
+      facts: {
+        duration: 60,
+        container: 'matroska,webm',
+        containerName: 'Matroska / WebM',
+        bitRate: 900_000,
+        rotation: 0,
+        chapters: [],
+        streams: [
+          {
+            ...base,
+            ...none,
+            ...picture,
+            kind: 'audio',
+            codec: 'aac',
+            language: 'eng',
+            title: 'Director',
+            channels: 2,
+          },
+          { ...base, ...none, ...picture, kind: 'audio', codec: 'ac3', language: 'vie' },
+        ],
+      },
+    });
+    show({ type: 'info' });
+    expect(valueOf('Container')).toBe('Matroska / WebM');
+    const second = screen.getByRole('region', { name: 'Audio 2' });
+    expect(within(second).getByText('AC-3')).toBeInTheDocument();
+    expect(within(second).getByText('Vietnamese')).toBeInTheDocument();
+    fireEvent.click(screen.getByRole('button', { name: 'Copy all' }));
+    await vi.waitFor(() => expect(useStore.getState().toast?.text).toBe('File info copied'));
+    const text = (writeText.mock.calls[0] as unknown as [string])[0];
+    expect(text).toMatch(/^Name: Trip\.mp4\n/);
+    expect(text).toContain(
+      '\n\nAudio 1\nCodec: AAC\nChannels: 2 channels\nLanguage: English\nTitle: Director\n',
+    );
+    act(() => useStore.setState({ facts: null }));
+    expect(screen.queryByRole('button', { name: 'Copy all' })).toBeNull();
+    expect(valueOf('Resolution')).toBe('—');
+  });
+
   it('closes itself when no video is loaded', () => {
     show({ type: 'info' });
     expect(screen.queryByRole('dialog')).toBeNull();

@@ -1,4 +1,4 @@
-import { t } from '../../core/i18n';
+import { t, type MessageKey } from '../../core/i18n';
 import { pathText } from '../../core/paths';
 import { useStore } from '../../core/store';
 import { openWithDefault, revealInExplorer } from '../../core/shell';
@@ -16,14 +16,19 @@ export function openFileWithDefault(path: string): void {
   openWithDefault(path).catch(ignore);
 }
 
-/** Puts a file's path, as the user sees it, on the clipboard and says whether that worked. */
-export async function copyFilePath(path: string): Promise<void> {
+/** Puts `text` on the clipboard and says whether that worked: `done` or `copyFailed`. */
+export async function copyText(text: string, done: MessageKey): Promise<void> {
   const { showToast } = useStore.getState();
   try {
     if (!navigator.clipboard?.writeText) throw new Error('no clipboard');
-    await navigator.clipboard.writeText(pathText(path));
-    showToast(t('pathCopied'));
+    await navigator.clipboard.writeText(text);
+    showToast(t(done));
   } catch {
     showToast(t('copyFailed'));
   }
+}
+
+/** Puts a file's path, as the user sees it, on the clipboard and says whether that worked. */
+export function copyFilePath(path: string): Promise<void> {
+  return copyText(pathText(path), 'pathCopied');
 }

@@ -14,4 +14,4 @@ export type { AnchorOptions, Box, Point, Size } from './placement';
 export { playerMenuItems } from './playerMenu';
 export { fileMenuItems, moreMenuItems, queueItemMenuItems, speedMenuItems } from './otherMenus';
 export { RATES } from './entries';
-export { copyFilePath, openFileWithDefault, revealFile } from './fileActions';
+export { copyFilePath, copyText, openFileWithDefault, revealFile } from './fileActions';

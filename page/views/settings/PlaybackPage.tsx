@@ -1,6 +1,7 @@
 import { useLang, useT } from '../../core/i18n';
 import { useStore } from '../../core/store';
 import { SegmentedButtons, Switch } from '../controls';
+import { LanguagePicker } from './LanguagePicker';
 import { SectionCard, SettingRow } from './layout';
 
 const SEEK_STEPS = [5, 10, 15] as const;
@@ -29,6 +30,14 @@ export function PlaybackPage() {
           label={t('autoQueue')}
           checked={settings.autoQueue}
           onChange={(autoQueue) => updateSettings({ autoQueue })}
+        />
+      </SettingRow>
+      <SettingRow title={t('audioLanguage')} desc={t('audioLanguageDesc')}>
+        <LanguagePicker
+          name="audio-language"
+          label={t('audioLanguage')}
+          value={settings.audioLanguage}
+          onChange={(audioLanguage) => updateSettings({ audioLanguage })}
         />
       </SettingRow>
       <SettingRow title={t('seekStep')}>

@@ -1,11 +1,13 @@
 import { useT } from '../../core/i18n';
 import { useStore } from '../../core/store';
 import { Button, Switch } from '../controls';
+import { LanguagePicker } from './LanguagePicker';
 import { SectionCard, SettingRow } from './layout';
 
 export function SubtitlesPage() {
   const t = useT();
   const autoSubs = useStore((s) => s.settings.autoSubs);
+  const subLanguage = useStore((s) => s.settings.subLanguage);
   const updateSettings = useStore((s) => s.updateSettings);
   const openDialog = useStore((s) => s.openDialog);
 
@@ -16,6 +18,15 @@ export function SubtitlesPage() {
           label={t('autoSubs')}
           checked={autoSubs}
           onChange={(on) => updateSettings({ autoSubs: on })}
+        />
+      </SettingRow>
+      <SettingRow title={t('subLanguage')} desc={t('subLanguageDesc')}>
+        <LanguagePicker
+          name="sub-language"
+          label={t('subLanguage')}
+          value={subLanguage}
+          forcedOnly
+          onChange={(value) => updateSettings({ subLanguage: value })}
         />
       </SettingRow>
       <SettingRow title={t('subStyleTitle')} desc={t('subStyleDesc')}>

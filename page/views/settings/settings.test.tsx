@@ -291,6 +291,38 @@ describe('every page writes its settings', () => {
     expect(useStore.getState().dialog).toEqual({ type: 'subs' });
   });
 
+  it.each([
+    ['Playback', 'Preferred audio language', 'audioLanguage', 'Japanese', 'ja', false],
+    [
+      'Subtitles',
+      'Preferred subtitle language',
+      'subLanguage',
+      'Off unless forced',
+      'forced',
+      true,
+    ],
+  ] as const)(
+    '%s: the preferred language is picked from a menu',
+    (section, setting, key, choice, value, forced) => {
+      renderScreen();
+      openSection(section);
+      const button = screen.getByRole('button', { name: `${setting}: Same as the interface` });
+      fireEvent.click(button);
+      const entries = (useStore.getState().menu?.items ?? []).flatMap((i) =>
+        'label' in i ? [[i.label, i.checked]] : [],
+      );
+      expect(entries[0]).toEqual(['Same as the interface', true]);
+      expect(entries.some(([label]) => label === 'Off unless forced')).toBe(forced);
+      expect(entries.map(([label]) => label)).toEqual(
+        expect.arrayContaining(['English', 'Vietnamese']),
+      );
+      const item = useStore.getState().menu?.items.find((i) => 'label' in i && i.label === choice);
+      act(() => (item && 'onClick' in item ? item.onClick?.() : undefined));
+      expect(settings()[key]).toBe(value);
+      expect(button).toHaveAccessibleName(`${setting}: ${choice}`);
+    },
+  );
+
   it('window, passing the start mode to the host', async () => {
     const { host } = renderScreen();
     host.handlers.set_start_mode = () => null;
