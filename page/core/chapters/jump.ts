@@ -3,7 +3,13 @@
 import type { MediaChapter } from '../shell';
 import { readout } from '../playback';
 import type { StoreState } from '../store';
-import { chapterAt, nextChapterStart, previousChapterStart, usableChapters } from './lookup';
+import {
+  NEAR_S,
+  chapterAt,
+  nextChapterStart,
+  previousChapterStart,
+  usableChapters,
+} from './lookup';
 
 /** The current video's chapters; empty until the host's facts arrive, and for files without. */
 export const chaptersOf = (s: Pick<StoreState, 'facts'>): readonly MediaChapter[] =>
@@ -19,8 +25,12 @@ export function playbackTime(s: Pick<StoreState, 'position'>): number {
   return Number.isFinite(readout.currentTime) ? readout.currentTime : s.position;
 }
 
-/** The chapter playing now, by index; -1 before the first and without chapters. */
-export const currentChapter = (s: StoreState): number => chapterAt(chaptersOf(s), playbackTime(s));
+/**
+ * The chapter playing now, by index; -1 before the first and without chapters. A seek that
+ * landed just short of a start counts as in that chapter, as it does for the chapter keys.
+ */
+export const currentChapter = (s: StoreState): number =>
+  chapterAt(chaptersOf(s), playbackTime(s) + NEAR_S);
 
 /** Where a step of `direction` chapters would seek to; null when there is nowhere to go. */
 export function chapterTarget(s: StoreState, direction: 1 | -1): number | null {

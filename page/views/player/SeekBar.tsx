@@ -11,6 +11,8 @@ import { usePlayerFrames } from './usePlayerFrames';
 import { useSeekPreview } from './useSeekPreview';
 
 const NO_BOOKMARKS: number[] = [];
+// Chapter marks stand a pixel above and below the track, so they show on a thin one too.
+const playedClip = (pct: number) => `inset(-2px ${100 - pct}% -2px 0)`;
 const BUFFERED_EVERY_MS = 250;
 
 interface Hover {
@@ -58,7 +60,7 @@ export function SeekBar({ className }: { className?: string }) {
   };
   // The chapter marks over the played part take its colours: that copy is cut off where it ends.
   const setPlayedMarks = (pct: number) => {
-    if (playedMarks.current) playedMarks.current.style.clipPath = `inset(0 ${100 - pct}% 0 0)`;
+    if (playedMarks.current) playedMarks.current.style.clipPath = playedClip(pct);
   };
 
   // The slider's value for assistive technology, rewritten only as whole seconds pass.
@@ -158,7 +160,7 @@ export function SeekBar({ className }: { className?: string }) {
       <div
         key={i}
         data-chapter={tagged ? i : undefined}
-        className={cx('absolute inset-y-0 w-0.5 -translate-x-1/2 rounded-full', className)}
+        className={cx('absolute -inset-y-px w-0.5 -translate-x-1/2 rounded-full', className)}
         style={{ left: pct(chapters[i].start) }}
       />
     ));
@@ -214,7 +216,7 @@ export function SeekBar({ className }: { className?: string }) {
               ref={playedMarks}
               aria-hidden="true"
               className="pointer-events-none absolute inset-0"
-              style={{ clipPath: `inset(0 ${100 - playedNow}% 0 0)` }}
+              style={{ clipPath: playedClip(playedNow) }}
             >
               {chapterMarks('bg-on-primary', false)}
             </div>

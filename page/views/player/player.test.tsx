@@ -539,7 +539,7 @@ describe('seek bar', () => {
     // The copy over the played part is cut where the played part ends.
     const played = bar.querySelector<HTMLElement>('[aria-hidden="true"].pointer-events-none')!;
     act(() => vi.advanceTimersByTime(50));
-    expect(played.style.clipPath).toBe('inset(0 50% 0 0)');
+    expect(played.style.clipPath).toBe('inset(-2px 50% -2px 0)');
     expect(played.querySelector('div')).toHaveClass('bg-on-primary');
     // Marks never take the pointer from the bar.
     expect(screen.getByTestId('chapter-marks')).toHaveClass('pointer-events-none');
