@@ -14,6 +14,8 @@ export interface MenuEntry {
   label: string;
   icon?: string;
   checked?: boolean;
+  /** One choice among its neighbours (a radio item), not a switch of its own. */
+  radio?: boolean;
   shortcut?: string;
   danger?: boolean;
   disabled?: boolean;

@@ -362,18 +362,21 @@ describe('info dialog', () => {
 });
 
 describe('shortcuts dialog', () => {
-  it('lists the twenty-two shortcuts and follows the language', () => {
+  it('lists the twenty-three shortcuts and follows the language', () => {
     show({ type: 'shortcuts' });
     const dialog = screen.getByRole('dialog', { name: 'Keyboard shortcuts' });
-    expect(within(dialog).getAllByRole('term')).toHaveLength(22);
+    expect(within(dialog).getAllByRole('term')).toHaveLength(23);
     expect(within(dialog).getByText('Shift+N / Shift+P')).toBeInTheDocument();
     expect(within(dialog).getByText('Shift+C')).toBeInTheDocument();
     expect(within(dialog).getByText('Cycle secondary subtitles')).toBeInTheDocument();
     expect(within(dialog).getByText('Next / previous video')).toBeInTheDocument();
+    expect(within(dialog).getByText('Shift+PageUp / Shift+PageDown')).toBeInTheDocument();
+    expect(within(dialog).getByText('Previous / next chapter')).toBeInTheDocument();
     act(() => {
       applyLanguage('vi');
     });
     expect(screen.queryByText('Next / previous video')).toBeNull();
+    expect(within(dialog).getByText('Chương trước / tiếp theo')).toBeInTheDocument();
   });
 });
 

@@ -17,7 +17,7 @@ import {
   speedMenuItems,
   useMenuExpanded,
 } from '.';
-import { videoFile } from '../../test/fixtures';
+import { chapterFacts, videoFile } from '../../test/fixtures';
 
 const file = (name: string) => videoFile(`/videos/${name}`, 1000);
 
@@ -358,6 +358,56 @@ describe('menus built from the store', () => {
     expect(entry(empty, 'File').disabled).toBe(true);
     expect(entry(empty, 'Clear A-B loop').checked).toBe(true);
     expect(entry(entry(empty, 'Playlist').children!, 'Repeat: One video').icon).toBe('repeat_one');
+  });
+
+  it('chapters submenu: titles with their starts, the playing one checked, only for files with chapters', () => {
+    const seek = vi.fn();
+    useStore.setState({
+      queue,
+      index: 0,
+      seek,
+      position: 70,
+      facts: chapterFacts([
+        [0, 'Opening'],
+        [65, ''],
+        [130, 'Credits'],
+      ]),
+    });
+    const items = playerMenuItems();
+    expect(labels(items).slice(0, 4)).toEqual(['Play', 'Skip', 'Chapters', 'Speed']);
+    const chapters = entry(items, 'Chapters').children!;
+    expect(
+      chapters.map((i) => (i.divider ? '—' : [i.label, i.shortcut, i.checked, i.disabled])),
+    ).toEqual([
+      ['Opening', '0:00', false, undefined],
+      ['Chapter 2', '1:05', true, undefined],
+      ['Credits', '2:10', false, undefined],
+      '—',
+      ['Previous chapter', 'Shift+PageUp', undefined, false],
+      ['Next chapter', 'Shift+PageDown', undefined, false],
+    ]);
+    entry(chapters, 'Credits').onClick!();
+    // More than two seconds into chapter 2: "previous" goes back to its start.
+    entry(chapters, 'Previous chapter').onClick!();
+    expect(seek.mock.calls).toEqual([[130], [65]]);
+
+    // In the last chapter there is no next one.
+    useStore.setState({ position: 140 });
+    const last = entry(playerMenuItems(), 'Chapters').children!;
+    expect(entry(last, 'Next chapter').disabled).toBe(true);
+    expect(entry(last, 'Credits').checked).toBe(true);
+
+    render(<ContextMenu />);
+    act(() => useStore.getState().openMenu(0, 0, playerMenuItems()));
+    fireEvent.mouseEnter(screen.getByRole('menuitem', { name: /Chapters/ }));
+    const panel = document.querySelector<HTMLElement>('[data-menu-panel="sub"]')!;
+    const radios = within(panel).getAllByRole('menuitemradio');
+    expect(radios.map((r) => r.getAttribute('aria-checked'))).toEqual(['false', 'false', 'true']);
+
+    for (const facts of [null, chapterFacts([])]) {
+      useStore.setState({ facts });
+      expect(labels(playerMenuItems())).not.toContain('Chapters');
+    }
   });
 
   it('bookmarks submenu with and without bookmarks', () => {

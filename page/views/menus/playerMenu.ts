@@ -1,4 +1,12 @@
+import {
+  chapterLabel,
+  chapterTarget,
+  chaptersOf,
+  currentChapter,
+  stepChapter,
+} from '../../core/chapters';
 import { t } from '../../core/i18n';
+import { clockText } from '../../core/text';
 import {
   currentItem,
   useStore,
@@ -56,6 +64,35 @@ function skipItems(): MenuItem[] {
     DIVIDER,
     { label: t('goStart'), icon: 'first_page', onClick: () => state().seek(0) },
   ];
+}
+
+/** The file's chapters, the playing one checked, each with its start; then a step either way. */
+function chapterItems(s: StoreState): MenuItem[] {
+  const now = currentChapter(s);
+  const step = (direction: 1 | -1, label: 'previousChapter' | 'nextChapter'): MenuEntry => ({
+    label: t(label),
+    shortcut: shortcutLabel(label),
+    // The keys go on to the next or previous video from here; the entry only steps chapters.
+    disabled: chapterTarget(s, direction) === null,
+    onClick: () => void stepChapter(state(), direction),
+  });
+  return [
+    ...chaptersOf(s).map((chapter, i): MenuEntry => ({
+      label: chapterLabel(chapter, i, t),
+      checked: i === now,
+      radio: true,
+      shortcut: clockText(chapter.start),
+      onClick: () => state().seek(chapter.start),
+    })),
+    DIVIDER,
+    step(-1, 'previousChapter'),
+    step(1, 'nextChapter'),
+  ];
+}
+
+function chapterEntry(s: StoreState): MenuItem[] {
+  if (chaptersOf(s).length === 0) return [];
+  return [{ label: t('chapters'), icon: 'view_list', children: chapterItems(s) }];
 }
 
 function queueItems(s: StoreState): MenuItem[] {
@@ -215,6 +252,7 @@ export function playerMenuItems(): MenuItem[] {
       onClick: () => state().togglePlay(),
     },
     { label: t('skip'), icon: 'fast_forward', children: skipItems() },
+    ...chapterEntry(s),
     { label: t('speed'), icon: 'speed', children: rateEntries(s) },
     { label: t('queue'), icon: 'queue_music', children: queueItems(s) },
     DIVIDER,

@@ -1,5 +1,6 @@
-import { useEffect, useRef, useState } from 'react';
+import { useEffect, useMemo, useRef, useState } from 'react';
 import type { PointerEvent } from 'react';
+import { chapterAt, chapterLabel, chaptersOf, markedChapters } from '../../core/chapters';
 import { useT } from '../../core/i18n';
 import { readout } from '../../core/playback';
 import { pathKey } from '../../core/paths';
@@ -10,6 +11,8 @@ import { usePlayerFrames } from './usePlayerFrames';
 import { useSeekPreview } from './useSeekPreview';
 
 const NO_BOOKMARKS: number[] = [];
+// Chapter marks stand a pixel above and below the track, so they show on a thin one too.
+const playedClip = (pct: number) => `inset(-2px ${100 - pct}% -2px 0)`;
 const BUFFERED_EVERY_MS = 250;
 
 interface Hover {
@@ -19,8 +22,8 @@ interface Hover {
 }
 
 /**
- * The seek bar: played and buffered parts, bookmarks and loop marks, a hover
- * label with a frame preview, and press-drag-release seeking. Positions that
+ * The seek bar: played and buffered parts, chapter, bookmark and loop marks, a
+ * hover label with the chapter and a frame preview, and press-drag-release seeking. Positions that
  * change every frame are written straight to the elements; only the pointer
  * state goes through React.
  */
@@ -35,10 +38,13 @@ export function SeekBar({ className }: { className?: string }) {
     return (current && s.bookmarks[pathKey(current.path)]) || NO_BOOKMARKS;
   });
   const seek = useStore((s) => s.seek);
+  const chapters = useStore(chaptersOf);
+  const marks = useMemo(() => markedChapters(chapters, duration), [chapters, duration]);
 
   const bar = useRef<HTMLDivElement>(null);
   const spoken = useRef('');
   const played = useRef<HTMLDivElement>(null);
+  const playedMarks = useRef<HTMLDivElement>(null);
   const thumb = useRef<HTMLDivElement>(null);
   const buffered = useRef<HTMLDivElement>(null);
   const lastBuffered = useRef(-Infinity);
@@ -51,6 +57,10 @@ export function SeekBar({ className }: { className?: string }) {
 
   const setFill = (el: HTMLDivElement | null, pct: number, prop: 'width' | 'left') => {
     if (el) el.style[prop] = `${pct}%`;
+  };
+  // The chapter marks over the played part take its colours: that copy is cut off where it ends.
+  const setPlayedMarks = (pct: number) => {
+    if (playedMarks.current) playedMarks.current.style.clipPath = playedClip(pct);
   };
 
   // The slider's value for assistive technology, rewritten only as whole seconds pass.
@@ -80,6 +90,7 @@ export function SeekBar({ className }: { className?: string }) {
       setFill(played.current, 0, 'width');
       setFill(thumb.current, 0, 'left');
       setFill(buffered.current, 0, 'width');
+      setPlayedMarks(0);
       speak(0, 0);
       return;
     }
@@ -87,6 +98,7 @@ export function SeekBar({ className }: { className?: string }) {
     const pct = percentOf(readout.pendingSeek ?? readout.currentTime, d);
     setFill(played.current, pct, 'width');
     setFill(thumb.current, pct, 'left');
+    setPlayedMarks(pct);
     // A paused video gets a frame only when more has been buffered: none may be skipped.
     if (readout.paused || now - lastBuffered.current >= BUFFERED_EVERY_MS) {
       lastBuffered.current = now;
@@ -140,6 +152,18 @@ export function SeekBar({ className }: { className?: string }) {
   const pct = (t: number) => `${percentOf(t, duration)}%`;
   const loopSpan = known && loopA !== null && loopB !== null;
   const labelTime = dragTime ?? hover?.time;
+  // Where playback is now, for marks drawn between frames; the frames keep them in step.
+  const playedNow = percentOf(readout.pendingSeek ?? readout.currentTime, readout.duration);
+  const labelChapter = labelTime === undefined ? -1 : chapterAt(chapters, labelTime);
+  const chapterMarks = (className: string, tagged: boolean) =>
+    marks.map((i) => (
+      <div
+        key={i}
+        data-chapter={tagged ? i : undefined}
+        className={cx('absolute -inset-y-px w-0.5 -translate-x-1/2 rounded-full', className)}
+        style={{ left: pct(chapters[i].start) }}
+      />
+    ));
 
   return (
     // ← and → seek by the seek step here as anywhere on the player (the
@@ -183,6 +207,21 @@ export function SeekBar({ className }: { className?: string }) {
           />
         )}
         <div ref={played} className="absolute inset-y-0 left-0 rounded-full bg-primary" />
+        {known && marks.length > 0 && (
+          <>
+            <div data-testid="chapter-marks" className="pointer-events-none absolute inset-0">
+              {chapterMarks('bg-primary', true)}
+            </div>
+            <div
+              ref={playedMarks}
+              aria-hidden="true"
+              className="pointer-events-none absolute inset-0"
+              style={{ clipPath: playedClip(playedNow) }}
+            >
+              {chapterMarks('bg-on-primary', false)}
+            </div>
+          </>
+        )}
       </div>
 
       {known &&
@@ -232,8 +271,18 @@ export function SeekBar({ className }: { className?: string }) {
             className="block max-w-[192px] rounded-lg border border-white/70 bg-black shadow-lg"
           />
         )}
-        <span className="rounded bg-black/80 px-1.5 py-0.5 text-label-md tabular-nums text-white">
-          {clockText(labelTime ?? 0)}
+        <span className="flex items-center gap-1.5 whitespace-nowrap rounded bg-black/80 px-1.5 py-0.5 text-label-md text-white">
+          <span className="tabular-nums">{clockText(labelTime ?? 0)}</span>
+          {labelChapter >= 0 && (
+            <>
+              <span aria-hidden="true" className="text-white/50">
+                ·
+              </span>
+              <span data-testid="seek-hover-chapter" className="max-w-[140px] truncate">
+                {chapterLabel(chapters[labelChapter], labelChapter, t)}
+              </span>
+            </>
+          )}
         </span>
       </div>
 

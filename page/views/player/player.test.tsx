@@ -9,7 +9,7 @@ import { ControlBar } from './ControlBar';
 import { PlaylistPanel } from './PlaylistPanel';
 import { SeekBar } from './SeekBar';
 import { ContextMenu } from '../overlays/ContextMenu';
-import { videoFile } from '../../test/fixtures';
+import { chapterFacts, videoFile } from '../../test/fixtures';
 
 // The engine faked at what the views may read of it: no media in jsdom.
 type Readout = { -readonly [K in keyof PlayerReadout]: PlayerReadout[K] };
@@ -517,6 +517,53 @@ describe('seek bar', () => {
     expect(played.style.width).toBe('60%');
     // The range ahead of a gap is not counted.
     expect(buffered.style.width).toBe('45%');
+  });
+
+  it('marks the chapter starts in the colours of the part they are on, and names the chapter hovered', () => {
+    fake.engine.currentTime = 100;
+    useStore.setState({
+      facts: chapterFacts([
+        [0, 'Opening'],
+        [50, 'The long middle part'],
+        [150, ''],
+      ]),
+    });
+    const { bar, label } = setup();
+    // The chapter at 0 s has no mark: the bar starts there anyway.
+    const marks = [...bar.querySelectorAll<HTMLElement>('[data-chapter]')];
+    expect(marks.map((m) => [m.dataset.chapter, m.style.left])).toEqual([
+      ['1', '25%'],
+      ['2', '75%'],
+    ]);
+    expect(marks[0]).toHaveClass('bg-primary');
+    // The copy over the played part is cut where the played part ends.
+    const played = bar.querySelector<HTMLElement>('[aria-hidden="true"].pointer-events-none')!;
+    act(() => vi.advanceTimersByTime(50));
+    expect(played.style.clipPath).toBe('inset(-2px 50% -2px 0)');
+    expect(played.querySelector('div')).toHaveClass('bg-on-primary');
+    // Marks never take the pointer from the bar.
+    expect(screen.getByTestId('chapter-marks')).toHaveClass('pointer-events-none');
+
+    for (const [x, text] of [
+      [120, '0:10·Opening'],
+      [300, '1:40·The long middle part'],
+      [450, '2:55·Chapter 3'],
+    ] as const) {
+      fireEvent.pointerMove(bar, { clientX: x });
+      expect(label()).toHaveTextContent(text);
+    }
+    fireEvent.pointerDown(bar, { button: 0, buttons: 1, clientX: 200 });
+    fireEvent.pointerUp(bar, { button: 0, clientX: 200 });
+    expect(actions.seek.mock.calls).toEqual([[50]]);
+  });
+
+  it('a file without chapters has no marks and only the time in its label', () => {
+    useStore.setState({ facts: chapterFacts([]) });
+    const { bar, label } = setup();
+    expect(bar.querySelector('[data-chapter]')).toBeNull();
+    fireEvent.pointerMove(bar, { clientX: 300 });
+    expect(label()).toHaveTextContent(/^1:40$/);
+    expect(screen.queryByTestId('seek-hover-chapter')).toBeNull();
   });
 
   it('draws bookmarks and the loop marks of the current file', () => {

@@ -2,6 +2,7 @@
 // shortcuts dialog lists it, and menus and tooltips take their key labels
 // from it, so none of them can name a key another does not act on.
 import { t, type MessageKey } from '../../core/i18n';
+import { stepChapter } from '../../core/chapters';
 import { readout } from '../../core/playback';
 import { useStore, type Screen, type StoreState } from '../../core/store';
 
@@ -201,6 +202,22 @@ export const BINDINGS = [
   bind({ id: 'frameForward', keys: ['.'], screen: 'player', run: (s) => s.frameStep(1) }),
   bind({ id: 'next', keys: ['n'], shift: true, screen: 'player', run: (s) => s.next(false) }),
   bind({ id: 'previous', keys: ['p'], shift: true, screen: 'player', run: (s) => s.prev() }),
+  // Before the Page keys alone, which take Shift as well: a file without chapters, or a step
+  // past either end of them, leaves the key to those, and so to the next or previous video.
+  bind({
+    id: 'previousChapter',
+    keys: ['PageUp'],
+    shift: true,
+    screen: 'player',
+    run: (s) => stepChapter(s, -1),
+  }),
+  bind({
+    id: 'nextChapter',
+    keys: ['PageDown'],
+    shift: true,
+    screen: 'player',
+    run: (s) => stepChapter(s, 1),
+  }),
   bind({ id: 'nextPage', keys: ['PageDown'], screen: 'player', run: (s) => s.next(false) }),
   bind({ id: 'previousPage', keys: ['PageUp'], screen: 'player', run: (s) => s.prev() }),
   // Before C alone, which would take Shift+C as well.
@@ -314,6 +331,7 @@ const HELP: readonly (readonly [MessageKey, ...BindingId[]])[] = [
   ['scSpeed', 'slower', 'faster'],
   ['scFrame', 'frameBack', 'frameForward'],
   ['scNextPrev', 'next', 'previous'],
+  ['scChapter', 'previousChapter', 'nextChapter'],
   ['scSubs', 'cycleSub', 'toggleSub'],
   ['scSub2', 'cycleSub2'],
   ['scSubDelay', 'subEarlier', 'subLater'],

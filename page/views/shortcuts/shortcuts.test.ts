@@ -3,6 +3,7 @@ import { createElement } from 'react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { useStore, type StoreState } from '../../core/store';
 import { en } from '../../core/i18n/en';
+import { chapterFacts } from '../../test/fixtures';
 import { BINDINGS, SHORTCUT_HELP } from './bindings';
 import { handleKey } from './handleKey';
 import { useShortcuts } from './useShortcuts';
@@ -85,6 +86,15 @@ function calls(): [string, ...unknown[]][] {
   );
 }
 
+// Chapters at 0, 20 and 60 s; the fake element plays at 30 s.
+const CHAPTERS = {
+  facts: chapterFacts([
+    [0, 'a'],
+    [20, 'b'],
+    [60, 'c'],
+  ]),
+};
+
 type Row = [label: string, press: Press, state: Partial<StoreState>, expected: unknown[][]];
 
 describe('keyboard handler on the player', () => {
@@ -111,6 +121,16 @@ describe('keyboard handler on the player', () => {
     ['Shift+P', { key: 'P', shift: true }, {}, [['prev']]],
     ['Page Down', { key: 'PageDown' }, {}, [['next', false]]],
     ['Page Up', { key: 'PageUp' }, {}, [['prev']]],
+    ['Shift+Page Up without chapters', { key: 'PageUp', shift: true }, {}, [['prev']]],
+    ['Shift+Page Down without chapters', { key: 'PageDown', shift: true }, {}, [['next', false]]],
+    [
+      'Shift+Page Up, 10 s into chapter 2',
+      { key: 'PageUp', shift: true },
+      CHAPTERS,
+      [['seek', 20]],
+    ],
+    ['Shift+Page Down', { key: 'PageDown', shift: true }, CHAPTERS, [['seek', 60]]],
+    ['Page Down alone still changes video', { key: 'PageDown' }, CHAPTERS, [['next', false]]],
     ['C', { key: 'c' }, {}, [['cycleSub']]],
     ['V', { key: 'v' }, {}, [['toggleSub']]],
     ['G', { key: 'g' }, { subDelay: 200 }, [['setSubDelay', 100]]],
@@ -174,6 +194,32 @@ describe('keyboard handler on the player', () => {
     useStore.getState().updateSettings({ seekStep: 15 });
     press({ key: 'ArrowLeft' });
     expect(spies.seekBy).toHaveBeenCalledWith(-15);
+  });
+
+  it('chapter keys: back to the start within two seconds, the one before after; past the ends, the video', () => {
+    const seekTo = (t: number) => {
+      fake.engine.currentTime = t;
+    };
+    useStore.setState({ ...CHAPTERS, seek: (t: number) => seekTo(t) });
+    const at = () => fake.engine.currentTime;
+    const key = (key: 'PageUp' | 'PageDown') => press({ key, shift: true });
+    seekTo(21);
+    key('PageUp');
+    expect(at()).toBe(0);
+    key('PageDown');
+    key('PageDown');
+    expect(at()).toBe(60);
+    key('PageDown');
+    expect(spies.next.mock.calls).toEqual([[false]]);
+    seekTo(1);
+    key('PageUp');
+    expect(spies.prev).toHaveBeenCalledTimes(1);
+    // A seek still waiting counts: a second press steps on from where the first one goes.
+    seekTo(30);
+    Object.assign(fake.engine, { pendingSeek: 60 });
+    key('PageUp');
+    expect(at()).toBe(20);
+    Object.assign(fake.engine, { pendingSeek: null });
   });
 
   it('steps frames through the engine', () => {
@@ -320,11 +366,15 @@ describe('installation and help', () => {
   it('the help table describes every shortcut text of the message table, in its order', () => {
     const described = Object.keys(en).filter((k) => /^sc[A-Z]/.test(k));
     expect(SHORTCUT_HELP.map((r) => r.text)).toEqual(described);
-    expect(SHORTCUT_HELP).toHaveLength(22);
+    expect(SHORTCUT_HELP).toHaveLength(23);
     expect(SHORTCUT_HELP[0]).toEqual({ keys: 'Space / K', text: 'scPlay' });
     expect(SHORTCUT_HELP[5]).toEqual({ keys: 'F / F11', text: 'scFullscreen' });
-    expect(SHORTCUT_HELP[18]).toEqual({ keys: '0 – 9', text: 'scPercent' });
-    expect(SHORTCUT_HELP[21]).toEqual({ keys: 'Esc', text: 'scExit' });
+    expect(SHORTCUT_HELP[9]).toEqual({
+      keys: 'Shift+PageUp / Shift+PageDown',
+      text: 'scChapter',
+    });
+    expect(SHORTCUT_HELP[19]).toEqual({ keys: '0 – 9', text: 'scPercent' });
+    expect(SHORTCUT_HELP[22]).toEqual({ keys: 'Esc', text: 'scExit' });
   });
 
   it.each(BINDINGS.map((b) => [b.id, b] as const))(
