@@ -163,3 +163,43 @@ export function makeMarkedClip(
   );
   return file;
 }
+
+// A phone video filmed upright: the stored picture lies turned against `rotation` (degrees
+// clockwise the player must turn it), with the turn in the MP4's display matrix. Upright it is
+// `size` (width x height, portrait by default) of grey with a red block in its top-left corner and
+// a green one in its top-right, so every turn and mirror of it can be told apart.
+export function makeTurnedClip(file, rotation, { seconds = 30, size = '360x640' } = {}) {
+  const [w, h] = size.split('x').map(Number);
+  const lay = { 90: 'transpose=cclock', 180: 'hflip,vflip', 270: 'transpose=clock' }[rotation];
+  if (!lay) throw new Error(`no turn of ${rotation} degrees`);
+  const stored = `${file}.stored.mp4`;
+  try {
+    execFileSync(
+      'ffmpeg',
+      [
+        '-loglevel', 'error', '-y',
+        '-f', 'lavfi', '-i', `color=c=0x404040:size=${size}:rate=30`,
+        '-t', String(seconds),
+        '-vf', [
+          `drawbox=x=0:y=0:w=${w / 3}:h=${h / 4}:t=fill:c=0xFF0000`,
+          `drawbox=x=${(2 * w) / 3}:y=0:w=${w / 3}:h=${h / 4}:t=fill:c=0x00FF00`,
+          lay,
+        ].join(','),
+        '-c:v', 'libx264', '-preset', 'ultrafast', '-pix_fmt', 'yuv420p', '-g', '30', stored,
+      ],
+      { stdio: ['ignore', 'ignore', 'inherit'] },
+    );
+    // This ffmpeg's muxer takes the "rotate" tag as the counter-clockwise turn of the matrix.
+    execFileSync(
+      'ffmpeg',
+      [
+        '-loglevel', 'error', '-y', '-i', stored, '-c', 'copy',
+        '-metadata:s:v:0', `rotate=${(360 - rotation) % 360}`, file,
+      ],
+      { stdio: ['ignore', 'ignore', 'inherit'] },
+    );
+  } finally {
+    fs.rmSync(stored, { force: true });
+  }
+  return file;
+}

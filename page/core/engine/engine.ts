@@ -6,6 +6,7 @@ import { repairTrackLabel, type EmbeddedCue, type EmbeddedTrack } from './tracks
 // be coalesced and the audio graph stays consistent.
 
 import { mark, tracing } from '../trace';
+import { captureGeometry, drawUpright, type QuarterTurn } from '../playback/upright';
 
 /** Night mode compresses the dynamics and makes up for the lost loudness. */
 export const NIGHT_GAIN = 1.6;
@@ -505,17 +506,22 @@ export class PlaybackEngine implements PlayerReadout {
     if (this.ensureFx()) this.applyFx();
   }
 
-  /** The current frame at the video's own size as base64 PNG, or null. */
-  screenshot(): string | null {
+  /**
+   * The current frame at the video's own size as base64 PNG, or null; `turn` is what the page
+   * still turns of a picture the engine left unturned, so the file comes out upright.
+   */
+  screenshot(turn: QuarterTurn = 0): string | null {
     const el = this.el;
     if (!el || !el.videoWidth) return null;
     const canvas = document.createElement('canvas');
     try {
-      canvas.width = el.videoWidth;
-      canvas.height = el.videoHeight;
+      const shown = { w: el.videoWidth, h: el.videoHeight };
+      const geometry = captureGeometry(shown, turn);
+      canvas.width = geometry.width;
+      canvas.height = geometry.height;
       const g = canvas.getContext('2d');
       if (!g) return null;
-      g.drawImage(el, 0, 0, canvas.width, canvas.height);
+      drawUpright(g, el, shown, geometry);
       const url = canvas.toDataURL('image/png');
       const comma = url.indexOf(',');
       return url.startsWith('data:image/png') && comma > 0 ? url.slice(comma + 1) : null;

@@ -5,3 +5,5 @@ export { warmUpMedia } from '../engine/warmUp';
 export type { PlayerReadout } from '../engine';
 export { createFrameClock, playerFrames } from './frames';
 export type { FrameClock, FrameTick } from './frames';
+export { captureGeometry, drawUpright, elementTurn, unturned, uprightSize } from './upright';
+export type { CaptureGeometry, ElementTurn, QuarterTurn, Size } from './upright';

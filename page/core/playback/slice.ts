@@ -6,6 +6,7 @@ import { DEFAULT_ADJUST } from '../document/defaults';
 import { currentItem } from '../queue/select';
 import type { Slice } from '../store/slice';
 import type { PlaybackSlice } from './types';
+import { unturned } from './upright';
 
 function base64Bytes(b64: string): Uint8Array<ArrayBuffer> {
   const bin = atob(b64);
@@ -75,7 +76,7 @@ export const createPlaybackSlice: Slice<PlaybackSlice> = (set, get) => ({
   screenshot: async () => {
     const s = get();
     const item = currentItem(s);
-    const png = engine.screenshot();
+    const png = engine.screenshot(unturned(s.facts, s.videoSize));
     if (!png || !item) {
       s.showToast(t('screenshotFailed'));
       return;
@@ -93,7 +94,8 @@ export const createPlaybackSlice: Slice<PlaybackSlice> = (set, get) => ({
   },
 
   copyFrame: async () => {
-    const png = engine.screenshot();
+    const s = get();
+    const png = engine.screenshot(unturned(s.facts, s.videoSize));
     if (!png) {
       get().showToast(t('copyFailed'));
       return;

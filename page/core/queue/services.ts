@@ -8,6 +8,7 @@ import { closeWindow, onCloseRequested } from '../shell';
 import { saveDocument, useStore } from '../store';
 import type { VideoFile } from '../store';
 import { currentItem } from './select';
+import { showsPortrait } from '../window/slice';
 
 export const SLEEP_CHECK_MS = 1000;
 /** Seek step of the system's seek-forward and seek-backward controls. */
@@ -136,6 +137,7 @@ export function useFlowServices(): void {
   const playing = useStore((s) => s.playing);
   const sleepArmed = useStore((s) => s.sleepAt !== null);
   const current = useStore(currentItem);
+  const portrait = useStore(showsPortrait);
 
   // Checked only while a sleep time is set: a player at rest wakes for nothing.
   useEffect(() => {
@@ -159,6 +161,12 @@ export function useFlowServices(): void {
   useEffect(() => {
     if (!mini) void get().applyAlwaysOnTop();
   }, [alwaysOnTop, mini]);
+
+  // A video of the other shape in the mini player (the next one in the queue, or the size
+  // known only after the switch) reshapes the window; an unknown size keeps it as it is.
+  useEffect(() => {
+    if (portrait !== null && get().mini) void get().fitMini();
+  }, [portrait]);
 
   useEffect(() => installMediaSession(), []);
   useEffect(() => setMediaMetadata(current), [current]);

@@ -10,12 +10,17 @@ import {
   type WindowInfo,
 } from '../shell';
 import type { Slice } from '../store/slice';
+import { unturned, uprightSize, type Size } from '../playback/upright';
+import type { MediaFacts } from '../shell';
 import type { WindowSlice } from './types';
 
 /** Tracking comes back this long after the last mode was left, so the host never records their geometry. */
 export const TRACKING_DELAY_MS = 700;
 export const MINI_SIZE = { width: 480, height: 270 } as const;
 export const MINI_MIN_SIZE = { width: 320, height: 180 } as const;
+/** A video taller than wide gets the mini window on its side. */
+export const MINI_PORTRAIT_SIZE = { width: 270, height: 480 } as const;
+export const MINI_PORTRAIT_MIN_SIZE = { width: 180, height: 320 } as const;
 export const NORMAL_SIZE = { width: 1280, height: 780 } as const;
 export const NORMAL_MIN_SIZE = { width: 800, height: 500 } as const;
 
@@ -26,6 +31,23 @@ interface Geometry {
 }
 
 const ignore = () => {};
+
+/** Whether the current video shows taller than wide once upright; null while its size is unknown. */
+export function showsPortrait(s: {
+  facts: MediaFacts | null;
+  videoSize: Size | null;
+}): boolean | null {
+  if (!s.videoSize) return null;
+  const upright = uprightSize(s.videoSize, unturned(s.facts, s.videoSize));
+  return upright.h > upright.w;
+}
+
+/** The mini window's size and minimum size for a video of that shape. */
+export function miniShape(portrait: boolean | null) {
+  return portrait === true
+    ? { size: MINI_PORTRAIT_SIZE, min: MINI_PORTRAIT_MIN_SIZE }
+    : { size: MINI_SIZE, min: MINI_MIN_SIZE };
+}
 
 // Page-wide: the window's shape before the mini player, and the one pending
 // re-enable of placement tracking.
@@ -128,9 +150,14 @@ export const createWindowSlice: Slice<WindowSlice> = (set, get) => {
             maximized,
           }
         : null;
-    await setMinSize(MINI_MIN_SIZE.width, MINI_MIN_SIZE.height).catch(ignore);
-    await setWindowSize(MINI_SIZE.width, MINI_SIZE.height).catch(ignore);
+    await shapeMini();
     await setAlwaysOnTop(true).catch(ignore);
+  };
+
+  const shapeMini = async () => {
+    const { size, min } = miniShape(showsPortrait(get()));
+    await setMinSize(min.width, min.height).catch(ignore);
+    await setWindowSize(size.width, size.height).catch(ignore);
   };
 
   return {
@@ -140,6 +167,7 @@ export const createWindowSlice: Slice<WindowSlice> = (set, get) => {
 
     toggleFullscreen: (force) => oneAtATime(() => fullscreenTo(force ?? !get().fullscreen)),
     toggleMini: () => oneAtATime(() => (get().mini ? leaveMini() : enterMini())),
+    fitMini: () => oneAtATime(async () => (get().mini ? shapeMini() : undefined)),
     applyAlwaysOnTop: () =>
       oneAtATime(async () => {
         const now = await info();

@@ -7,6 +7,8 @@ export interface WindowSlice {
 
   toggleFullscreen: (force?: boolean) => Promise<void>;
   toggleMini: () => Promise<void>;
+  /** Gives the mini window the current video's shape (a portrait video turns it on its side). */
+  fitMini: () => Promise<void>;
   /**
    * Keeps the window above others as the setting says, outside the mini player, and learns
    * whether the desktop allows that at all.

@@ -8,6 +8,7 @@ import { useStore } from '../store';
 import { resetWindowModes } from './slice';
 import { useFlowServices } from '../queue/services';
 import { videoFile } from '../../test/fixtures';
+import type { MediaFacts } from '../shell';
 
 const S = () => useStore.getState();
 const file = (name: string) => videoFile(`/v/${name}`);
@@ -84,6 +85,50 @@ describe('mini player', () => {
     ops.length = 0;
     await S().toggleMini();
     expect(ops.slice(0, 2)).toEqual(['size 1280x780', 'min 800x500']);
+  });
+
+  // A phone video stored on its side with the turn in its display matrix, as the element
+  // reports it after the engine turned it, or before.
+  const phone = (shown: { w: number; h: number }) => ({
+    videoSize: shown,
+    facts: {
+      duration: 4,
+      container: 'mov,mp4,m4a,3gp,3g2,mj2',
+      containerName: '',
+      bitRate: null,
+      rotation: 90 as const,
+      chapters: [],
+      streams: [{ kind: 'video', attachedPic: false, width: 640, height: 360 }],
+    } as unknown as MediaFacts,
+  });
+
+  it.each([
+    ['a landscape video', { videoSize: { w: 640, h: 360 }, facts: null }, '480x270', '320x180'],
+    ['an unknown size', { videoSize: null, facts: null }, '480x270', '320x180'],
+    ['a portrait video', { videoSize: { w: 360, h: 640 }, facts: null }, '270x480', '180x320'],
+    ['a phone video the engine turned', phone({ w: 360, h: 640 }), '270x480', '180x320'],
+    ['a phone video left unturned', phone({ w: 640, h: 360 }), '270x480', '180x320'],
+  ])('takes the shape of %s', async (_, video, size, min) => {
+    useStore.setState(video);
+    await S().toggleMini();
+    expect(ops.filter((o) => /^(size|min) /.test(o))).toEqual([`min ${min}`, `size ${size}`]);
+  });
+
+  it('reshapes for the next video of the other shape, and only in the mini player', async () => {
+    renderHook(() => useFlowServices());
+    act(() => useStore.setState({ videoSize: { w: 640, h: 360 } }));
+    await act(() => S().toggleMini());
+    ops.length = 0;
+    // The switch forgets the size first; that alone changes nothing.
+    act(() => useStore.setState({ videoSize: null }));
+    act(() => useStore.setState({ videoSize: { w: 360, h: 640 } }));
+    await act(() => vi.advanceTimersByTimeAsync(10));
+    expect(ops.filter((o) => /^(size|min) /.test(o))).toEqual(['min 180x320', 'size 270x480']);
+    await act(() => S().toggleMini());
+    ops.length = 0;
+    act(() => useStore.setState({ videoSize: { w: 640, h: 360 } }));
+    await act(() => vi.advanceTimersByTimeAsync(10));
+    expect(ops).toEqual([]);
   });
 
   it('is entered only from the player screen', async () => {

@@ -1,7 +1,7 @@
 import { useState } from 'react';
 import type { KeyboardEvent, PointerEvent } from 'react';
 import { useT } from '../../core/i18n';
-import { readout, usePlayerVideo } from '../../core/playback';
+import { readout, unturned, usePlayerVideo } from '../../core/playback';
 import { useCurrentItem, useStore } from '../../core/store';
 import { cx } from '../controls';
 import { ErrorPanel } from './ErrorPanel';
@@ -33,6 +33,7 @@ export function VideoSurface({ overlaysVisible, onPointerMoved, onKeyDown }: Vid
   const video = usePlayerVideo();
   const item = useCurrentItem();
   const adjust = useStore((s) => s.adjust);
+  const turn = useStore((s) => unturned(s.facts, s.videoSize));
   const loading = useStore((s) => s.loading);
   const buffering = useStore((s) => s.buffering);
   const error = useStore((s) => s.error);
@@ -63,6 +64,8 @@ export function VideoSurface({ overlaysVisible, onPointerMoved, onKeyDown }: Vid
         'absolute inset-0 overflow-hidden bg-black outline-none focus-visible:outline focus-visible:outline-2 focus-visible:-outline-offset-2 focus-visible:outline-primary',
         !overlaysVisible ? 'cursor-none' : zoomed && 'cursor-grab active:cursor-grabbing',
       )}
+      // A picture the page turns a quarter itself sizes its box from this one's.
+      style={turn === 90 || turn === 270 ? { containerType: 'size' } : undefined}
       {...gestures}
     >
       <video
@@ -81,7 +84,7 @@ export function VideoSurface({ overlaysVisible, onPointerMoved, onKeyDown }: Vid
           // delivering the video's data.
           video.shown ? cx('opacity-100', fade && 'transition-opacity duration-150') : 'opacity-0',
         )}
-        style={videoStyle(adjust)}
+        style={videoStyle(adjust, turn)}
       />
       <SubtitleOverlay getTime={currentTime} barsShown={overlaysVisible} />
       <SyncBanner />

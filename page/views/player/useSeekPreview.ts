@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import type { RefObject } from 'react';
-import { previewUrl, readout } from '../../core/playback';
+import { captureGeometry, drawUpright, previewUrl, readout, unturned } from '../../core/playback';
+import { useStore } from '../../core/store';
 import { PREVIEW_WIDTH, isHighBitrate, previewHeight, previewPixels } from './seekMath';
 
 /** Hovering this long switches the frame preview on. */
@@ -41,6 +42,8 @@ export function useSeekPreview(
   size: number,
   duration: number,
 ): SeekPreview {
+  // The preview element plays the same file as the main one and is left unturned alike.
+  const turn = useStore((s) => unturned(s.facts, s.videoSize));
   const [on, setOn] = useState(false);
   const onRef = useRef(false);
   onRef.current = on;
@@ -116,7 +119,9 @@ export function useSeekPreview(
     const v = video.current;
     const c = canvas.current;
     if (!v || !c || !v.videoWidth) return;
-    const h = previewHeight(v.videoWidth, v.videoHeight);
+    const shown = { w: v.videoWidth, h: v.videoHeight };
+    const geometry = captureGeometry(shown, turn);
+    const h = previewHeight(geometry.width, geometry.height);
     // Laid out at 192 px wide, drawn at the screen's own resolution.
     const px = previewPixels(PREVIEW_WIDTH, h, window.devicePixelRatio);
     if (c.width !== px.width) c.width = px.width;
@@ -124,7 +129,8 @@ export function useSeekPreview(
     c.style.width = `${PREVIEW_WIDTH}px`;
     c.style.height = `${h}px`;
     try {
-      c.getContext('2d')?.drawImage(v, 0, 0, px.width, px.height);
+      const g = c.getContext('2d');
+      if (g) drawUpright(g, v, shown, geometry, px.width / geometry.width);
     } catch {
       // An unreadable frame leaves the last one.
     }
