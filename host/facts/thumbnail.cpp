@@ -92,12 +92,7 @@ class FrameGrabber {
 
   // The key frame at or before `seconds`, decoded; null when there is none that decodes.
   AVFrame* at(double seconds, bool first) {
-    if (!packet_ || !frame_) return nullptr;
-    const AVStream* st = fmt_->streams[stream_];
-    int64_t ts = static_cast<int64_t>(std::llround(seconds / av_q2d(st->time_base)));
-    if (st->start_time != AV_NOPTS_VALUE) ts += st->start_time;
-    // A file that cannot seek still shows its opening picture, for the first point only.
-    if (av_seek_frame(fmt_, stream_, ts, AVSEEK_FLAG_BACKWARD) < 0 && !first) return nullptr;
+    if (!seek(seconds, first)) return nullptr;
     int keys = 0;
     for (int n = 0; n < kPacketsPerPoint && keys < kKeyFramesPerPoint; ++n) {
       av_packet_unref(packet_.get());
@@ -109,7 +104,61 @@ class FrameGrabber {
     return nullptr;
   }
 
+  // How far before `seconds` the key frame of the last at() lay.
+  double key_gap(double seconds) const {
+    if (frame_->best_effort_timestamp == AV_NOPTS_VALUE) return 0;
+    const AVStream* st = fmt_->streams[stream_];
+    int64_t ts = frame_->best_effort_timestamp;
+    if (st->start_time != AV_NOPTS_VALUE) ts -= st->start_time;
+    return seconds - static_cast<double>(ts) * av_q2d(st->time_base);
+  }
+
+  // The frame shown at `seconds`, decoded from the key frame before it through every frame in
+  // between: the dear way, for files whose key frames are far apart and all dark.
+  AVFrame* exact(double seconds, bool first) {
+    AVStream* st = fmt_->streams[stream_];
+    st->discard = AVDISCARD_DEFAULT;
+    codec_->skip_frame = AVDISCARD_DEFAULT;
+    codec_->skip_loop_filter = AVDISCARD_DEFAULT;
+    if (!seek(seconds, first)) return nullptr;
+    const int64_t target = to_ts(seconds);
+    avcodec_flush_buffers(codec_);
+    bool got = false;
+    for (int n = 0; n < kPacketsPerPoint * 4; ++n) {
+      av_packet_unref(packet_.get());
+      const bool end = av_read_frame(fmt_, packet_.get()) < 0;
+      if (!end && packet_->stream_index != stream_) continue;
+      avcodec_send_packet(codec_, end ? nullptr : packet_.get());
+      for (;;) {
+        av_frame_unref(last_.get());
+        if (avcodec_receive_frame(codec_, last_.get()) < 0) break;
+        av_frame_unref(frame_.get());
+        av_frame_move_ref(frame_.get(), last_.get());
+        got = true;
+        if (frame_->best_effort_timestamp != AV_NOPTS_VALUE &&
+            frame_->best_effort_timestamp >= target) {
+          return frame_.get();
+        }
+      }
+      if (end) break;
+    }
+    return got ? frame_.get() : nullptr;
+  }
+
  private:
+  int64_t to_ts(double seconds) const {
+    const AVStream* st = fmt_->streams[stream_];
+    int64_t ts = static_cast<int64_t>(std::llround(seconds / av_q2d(st->time_base)));
+    if (st->start_time != AV_NOPTS_VALUE) ts += st->start_time;
+    return ts;
+  }
+
+  // A file that cannot seek still shows its opening picture, for the first point only.
+  bool seek(double seconds, bool first) {
+    if (!packet_ || !frame_ || !last_) return false;
+    return av_seek_frame(fmt_, stream_, to_ts(seconds), AVSEEK_FLAG_BACKWARD) >= 0 || first;
+  }
+
   // The one key frame in the packet: sent, then drained at once, so that a decoder holding
   // pictures back for reordering gives it up without being fed the frames that follow.
   bool decode_one() {
@@ -133,6 +182,7 @@ class FrameGrabber {
   AVCodecContext* codec_;
   PacketPtr packet_;
   FramePtr frame_;
+  FramePtr last_{av_frame_alloc()};
 };
 
 // Scales decoded pictures to packed RGB at the size the thumbnail has before it is turned.
@@ -266,18 +316,31 @@ Result<Thumbnail> make_thumbnail(ByteSource& source) {
   RgbImage best;
   double best_bright = -1;
   bool first = true;
-  for (double f : kSeekFractions) {
-    AVFrame* frame = grabber.at(thumb_seek_time(duration, f), first);
-    first = false;
-    if (!frame) continue;
+  auto consider = [&](AVFrame* frame) {
+    if (!frame) return false;
     auto image = scaler.scale(frame, scaled_w, scaled_h, SWS_BILINEAR);
-    if (!image) continue;
+    if (!image) return false;
     const double bright = sample_brightness(*image);
     if (bright > best_bright) {
       best = std::move(*image);
       best_bright = bright;
     }
-    if (bright > kBrightEnough) break;
+    return bright > kBrightEnough;
+  };
+  // Key frames first: nearly always one of them is bright enough.
+  bool done = false;
+  std::vector<double> far_points;
+  for (double f : kSeekFractions) {
+    const double t = thumb_seek_time(duration, f);
+    AVFrame* frame = grabber.at(t, first);
+    first = false;
+    if (frame && grabber.key_gap(t) > 0.5) far_points.push_back(t);
+    if ((done = consider(frame))) break;
+  }
+  // Long groups of pictures can leave every point on the same dark opening key frame; then the
+  // points themselves are decoded, as a player seeking there would show them.
+  for (size_t i = 0; !done && i < far_points.size(); ++i) {
+    done = consider(grabber.exact(far_points[i], false));
   }
   if (best_bright < 0) return make_error("no picture could be decoded");
   RgbImage upright = rotate_clockwise(best, rotation);

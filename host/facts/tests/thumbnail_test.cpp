@@ -77,6 +77,12 @@ class ThumbnailTest : public ::testing::Test {
         "-f lavfi -i color=black:size=320x180:rate=10:duration=10,"
         "drawbox=x=0:y=0:w=320:h=180:color=white:t=fill:enable='gte(t,4)' -g 10 " +
         h264 + " @dark_start.mp4");
+    // The same with one key frame for the whole clip: the points must be decoded exactly.
+    make(
+        "-f lavfi -i color=black:size=320x180:rate=10:duration=10,"
+        "drawbox=x=0:y=0:w=320:h=180:color=white:t=fill:enable='gte(t,4)' -g 1000 "
+        "-sc_threshold 0 " +
+        h264 + " @dark_one_key.mp4");
     make("-f lavfi -i color=black:size=320x180:rate=10:duration=3 " + h264 + " @black.mp4");
     make("-f lavfi -i sine=duration=1 -c:a aac @tone.m4a");
     test::write_file(d / "notes.mp4", "not a video at all");
@@ -171,9 +177,11 @@ TEST_F(ThumbnailTest, PhoneClipsComeOutUpright) {
 
 TEST_F(ThumbnailTest, DarkPointsGiveWayToABrightOneElseTheBrightestIsKept) {
   FactsService service(options());
-  auto bright = service.thumbnail(path("dark_start.mp4"));
-  ASSERT_TRUE(bright) << bright.error().message;
-  EXPECT_GT(look_at(bright->jpeg).all, 200);
+  for (const char* file : {"dark_start.mp4", "dark_one_key.mp4"}) {
+    auto bright = service.thumbnail(path(file));
+    ASSERT_TRUE(bright) << file << ": " << bright.error().message;
+    EXPECT_GT(look_at(bright->jpeg).all, 200) << file;
+  }
   // Nothing above the threshold anywhere: still a thumbnail, not a failure.
   auto black = service.thumbnail(path("black.mp4"));
   ASSERT_TRUE(black) << black.error().message;
