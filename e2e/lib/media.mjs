@@ -1,6 +1,7 @@
 // Test videos made at test time with ffmpeg (never committed).
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
+import path from 'node:path';
 
 // Encoder arguments by codec name; the container follows from the file's extension.
 const CODECS = {
@@ -22,7 +23,7 @@ const MUXERS = { mts: ['-f', 'mpegts', '-mpegts_m2ts_mode', '1'] };
 // `darkUntil` (seconds) fades the picture in from black at that time, for frame-choice tests.
 export function makeVideo(
   file,
-  { seconds = 10, size = '320x240', rate = 25, codec = 'h264', darkUntil = 0 } = {},
+  { seconds = 10, size = '320x240', rate = 25, codec = 'h264', darkUntil = 0, rotate = 0 } = {},
 ) {
   const video = CODECS[codec];
   if (!video) throw new Error(`no encoder settings for ${codec}`);
@@ -39,6 +40,21 @@ export function makeVideo(
     ],
     { stdio: ['ignore', 'ignore', 'inherit'] },
   );
+  // A phone's portrait clip: landscape pictures and a display matrix that turns them. This
+  // ffmpeg writes the matrix only when it copies the stream, not when it encodes it.
+  if (rotate) {
+    const landscape = `${file}.landscape${path.extname(file)}`;
+    fs.renameSync(file, landscape);
+    try {
+      execFileSync(
+        'ffmpeg',
+        ['-loglevel', 'error', '-y', '-i', landscape, '-c', 'copy', '-metadata:s:v:0', `rotate=${rotate}`, file],
+        { stdio: ['ignore', 'ignore', 'inherit'] },
+      );
+    } finally {
+      fs.rmSync(landscape, { force: true });
+    }
+  }
   return file;
 }
 

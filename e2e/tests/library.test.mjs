@@ -1,5 +1,5 @@
 // The front door on the real program: the library is synchronised with a private
-// Videos folder, thumbnails are captured and stored, and the home tab keeps history.
+// Videos folder, thumbnails are made and stored by the host, and the home tab keeps history.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -96,34 +96,42 @@ test('first start: the Videos folder fills the library and every card gets a thu
     ['Alpha.mp4', {}],
     ['Beta.mp4', { size: '640x360' }],
     ['Dark start.mp4', { seconds: 10, darkUntil: 4 }],
+    ['Phone.mp4', { size: '640x360', rotate: 90 }],
   ]);
   const program = await launch({ home });
   try {
-    assert.equal(await toastMatching(program, /^Library: /), 'Library: 3 added');
+    assert.equal(await toastMatching(program, /^Library: /), 'Library: 4 added');
     // No history and a full library: the library tab is the one shown.
-    await waitCount(program, CARD, 3);
+    await waitCount(program, CARD, 4);
     assert.match(
       await program.run(
         `return document.querySelector('[data-testid="library-summary"]').textContent`,
       ),
-      /^3 videos · [\d.]+ [KM]B$/,
+      /^4 videos · [\d.]+ [KM]B$/,
     );
 
-    // Each card shows its stored JPEG through the local-file address.
+    // Each card shows the JPEG the host stored, through the local-file address.
     await program.waitFor(
       `const imgs = [...document.querySelectorAll('${CARD} img')];
-       return imgs.length === 3 && imgs.every((i) => i.complete && i.naturalWidth === 320)`,
+       return imgs.length === 4 && imgs.every((i) => i.complete && i.naturalWidth === 320)`,
       60000,
     );
-    // The capture also gave each card its duration.
+    // The phone clip stands upright: 320 wide and taller than wide.
+    assert.equal(
+      await program.run(
+        `return [...document.querySelectorAll('${CARD}')].find((c) => c.dataset.path.endsWith('Phone.mp4')).querySelector('img').naturalHeight`,
+      ),
+      569,
+    );
+    // The host also gave each card its duration.
     assert.deepEqual(
       await program.run(
         `return [...document.querySelectorAll('${CARD}')].map((c) => c.querySelector('.tabular-nums')?.textContent ?? '').sort()`,
       ),
-      ['0:06', '0:06', '0:10'],
+      ['0:06', '0:06', '0:06', '0:10'],
     );
     const jpegs = fs.readdirSync(thumbsFolder(home)).filter((f) => f.endsWith('.jpg'));
-    assert.equal(jpegs.length, 3);
+    assert.equal(jpegs.length, 4);
     for (const f of jpegs) {
       assert.deepEqual(
         [...fs.readFileSync(path.join(thumbsFolder(home), f)).subarray(0, 2)],
@@ -131,7 +139,7 @@ test('first start: the Videos folder fills the library and every card gets a thu
       );
     }
 
-    // The video that starts black was captured from a later, brighter point.
+    // The video that starts black was taken from a later, brighter point.
     const darkSrc = await program.run(
       `return [...document.querySelectorAll('${CARD}')].find((c) => c.dataset.path.endsWith('Dark start.mp4')).querySelector('img').src`,
     );

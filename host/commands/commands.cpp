@@ -52,8 +52,9 @@ constexpr ArgSpec kThumb[] = {{"key", ArgType::String}, {"base64Jpeg", ArgType::
 constexpr ArgSpec kEnabled[] = {{"enabled", ArgType::Boolean}};
 constexpr ArgSpec kMode[] = {{"mode", ArgType::String}};
 constexpr ArgSpec kPathIndex[] = {{"path", ArgType::Path}, {"index", ArgType::Number}};
+constexpr ArgSpec kPathKey[] = {{"path", ArgType::Path}, {"key", ArgType::String}};
 
-const std::array<Command, 20> kCommands{{
+const std::array<Command, 21> kCommands{{
     {"scan_videos", kPathsRecursive, RunsOn::WorkerPool, "VideoFile[]",
      [](const Json& a, HostState&) -> R {
        auto r = files::scan_videos(strs(a, "paths"), a.at("recursive").get<bool>());
@@ -166,6 +167,20 @@ const std::array<Command, 20> kCommands{{
        OrderedJson out;
        out["format"] = "ass";
        out["text"] = std::move(*r);
+       return out;
+     }},
+    // Decoded in the helper as well; only the finished JPEG reaches this process, and it is
+    // stored under the name save_thumb would give the page's own key.
+    {"make_thumbnail", kPathKey, RunsOn::WorkerPool, "Thumbnail",
+     [](const Json& a, HostState& s) -> R {
+       if (!s.facts) return make_error("media facts are not available");
+       auto made = s.facts->thumbnail(str(a, "path"));
+       if (!made) return made.error();
+       auto stored = files::store_thumb(str(a, "key"), made->jpeg);
+       if (!stored) return stored.error();
+       OrderedJson out;
+       out["thumb"] = std::move(*stored);
+       out["dur"] = made->duration;
        return out;
      }},
 }};

@@ -129,4 +129,18 @@ Result<std::string> FactsService::embedded_subtitle(const std::string& path, int
       options_.subtitle_limit);
 }
 
+Result<ThumbnailBytes> FactsService::thumbnail(const std::string& path) {
+  if (path.empty() || path.find('\0') != std::string::npos) {
+    return make_error("No such file or directory");
+  }
+  auto r = request(std::string(1, proto::kThumbnail) + path, options_.thumbnail_limit);
+  if (!r) return r.error();
+  // Four bytes of duration and at least a JPEG's start and end markers.
+  if (r->size() < 8) return make_error("the media helper answered nonsense");
+  ThumbnailBytes out;
+  out.duration = proto::get_u32(r->data()) / 1000.0;
+  out.jpeg = r->substr(4);
+  return out;
+}
+
 }  // namespace orvena::facts

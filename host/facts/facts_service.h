@@ -19,6 +19,8 @@ struct HelperOptions {
   std::string program;  // the helper executable; empty: find_helper()
   std::chrono::milliseconds facts_limit{5000};
   std::chrono::milliseconds subtitle_limit{20000};
+  // A file that takes longer has no thumbnail; the page shows the film icon for it.
+  std::chrono::milliseconds thumbnail_limit{15000};
   // Helpers at most, each serving one request at a time; more requests wait for a free one.
   size_t helpers = 2;
   bool test_hooks = false;  // start helpers that obey the crash and hang requests
@@ -27,6 +29,11 @@ struct HelperOptions {
 // The helper beside the program (the build folder) or under lib/orvena next to the bin folder
 // (installed); empty when neither exists.
 std::string find_helper();
+
+struct ThumbnailBytes {
+  std::string jpeg;
+  double duration = 0;  // seconds; 0 when unknown
+};
 
 // Every function may run on any thread, several at once.
 class FactsService {
@@ -37,6 +44,8 @@ class FactsService {
   Result<nlohmann::ordered_json> media_facts(const std::string& path);
   // The embedded text subtitle stream `index` of `path` as an ASS script.
   Result<std::string> embedded_subtitle(const std::string& path, int index);
+  // The library thumbnail of `path` as JPEG bytes, with the duration the file gives.
+  Result<ThumbnailBytes> thumbnail(const std::string& path);
 
   // One raw request (protocol.h) with its time limit: the answer's body after the 'O', or the
   // error. The two calls above and the tests' crash and hang requests go through here.

@@ -3,7 +3,9 @@
 // a time on its standard input and output (protocol.h) until the program closes the channel.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -12,6 +14,7 @@
 
 #include "facts/probe.h"
 #include "facts/protocol.h"
+#include "facts/thumbnail.h"
 
 extern "C" {
 #include <libavutil/log.h>
@@ -65,6 +68,14 @@ std::string serve(std::string_view req, bool hooks) {
     auto src = facts::FileSource::open(std::string(req.substr(4)));
     if (!src) return answer(src.error());
     return answer(facts::embedded_subtitle_ass(**src, index));
+  }
+  if (kind == proto::kThumbnail) {
+    auto src = facts::FileSource::open(std::string(req));
+    if (!src) return answer(src.error());
+    auto thumb = facts::make_thumbnail(**src);
+    if (!thumb) return answer(thumb.error());
+    const double ms = std::min(thumb->duration * 1000.0, 4e9);
+    return answer(proto::put_u32(static_cast<uint32_t>(std::lround(ms))) + thumb->jpeg);
   }
   if (hooks && kind == proto::kTestAbort) std::abort();
   if (hooks && kind == proto::kTestHang) {

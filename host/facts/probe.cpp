@@ -139,17 +139,21 @@ int rotation_of(AVFormatContext* fmt) {
     const AVStream* st = fmt->streams[i];
     if (st->codecpar->codec_type != AVMEDIA_TYPE_VIDEO) continue;
     if (st->disposition & AV_DISPOSITION_ATTACHED_PIC) continue;
-    size_t size = 0;
-    const uint8_t* m = compat::display_matrix(st, &size);
-    if (!m || size < 9 * sizeof(int32_t)) return 0;
-    int32_t matrix[9];
-    std::memcpy(matrix, m, sizeof matrix);
-    return clockwise_rotation(matrix);
+    return stream_rotation(st);
   }
   return 0;
 }
 
 }  // namespace
+
+int stream_rotation(const AVStream* st) {
+  size_t size = 0;
+  const uint8_t* m = compat::display_matrix(st, &size);
+  if (!m || size < 9 * sizeof(int32_t)) return 0;
+  int32_t matrix[9];
+  std::memcpy(matrix, m, sizeof matrix);
+  return clockwise_rotation(matrix);
+}
 
 int clockwise_rotation(const int32_t matrix[9]) {
   // av_display_rotation_get gives the turn the matrix applies, counter-clockwise; showing the

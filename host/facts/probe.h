@@ -8,6 +8,8 @@
 #include "common/result.h"
 #include "facts/byte_source.h"
 
+struct AVStream;
+
 namespace orvena::facts {
 
 // The facts answer: duration, container, bit rate, rotation, streams and chapters, with null
@@ -22,5 +24,7 @@ Result<std::string> embedded_subtitle_ass(ByteSource& source, int index);
 // The degrees clockwise (0, 90, 180, 270) a picture must turn to show upright, from a display
 // matrix as libavutil lays it out; 0 for a matrix that is no rotation by a quarter turn.
 int clockwise_rotation(const int32_t matrix[9]);
+// clockwise_rotation of the stream's display matrix; 0 without one.
+int stream_rotation(const AVStream* stream);
 
 }  // namespace orvena::facts

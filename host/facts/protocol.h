@@ -2,7 +2,8 @@
 // The few bytes between the program and its media helper. Every message is one frame: a 4-byte
 // little-endian length, then that many bytes. A request starts with its kind letter; the path
 // travels as raw bytes, since a file name need not be UTF-8. An answer starts with 'O' (then the
-// result: facts as JSON text, a subtitle as ASS text) or 'E' (then the reason).
+// result: facts as JSON text, a subtitle as ASS text, a thumbnail as its duration in
+// milliseconds, 4 bytes little-endian, followed by the JPEG) or 'E' (then the reason).
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@ namespace orvena::facts::protocol {
 
 inline constexpr char kFacts = 'F';     // + path
 inline constexpr char kSubtitle = 'S';  // + 4-byte little-endian stream index + path
+inline constexpr char kThumbnail = 'T';  // + path
 // Only a helper started with kTestHooksFlag obeys these two; the tests use them to prove that a
 // crashing or hanging helper costs one request, never the program.
 inline constexpr char kTestAbort = 'A';

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/result.h"
@@ -53,6 +54,9 @@ Result<std::optional<std::string>> load_state();
 Result<void> save_state(const std::string& data);
 Result<std::string> save_screenshot(const std::string& base64_png, const std::string& file_name);
 Result<std::string> save_thumb(const std::string& key, const std::string& base64_jpeg);
+// The thumbnail file of `key` (the name save_thumb gives it) replaced by `jpeg`; its path in the
+// page's form.
+Result<std::string> store_thumb(const std::string& key, std::string_view jpeg);
 // Answers through `done`, later, on the calling thread's main context (see platform.h).
 void reveal_in_explorer(const std::string& path, std::function<void(Result<void>)> done);
 Result<void> open_with_default(const std::string& path);

@@ -31,15 +31,30 @@ std::string screenshot_name(std::string name) {
   return name;
 }
 
-Result<std::string> write_decoded(const fs::path& folder, const std::string& name,
-                                  const std::string& base64) {
+// Readers and a power cut see the whole image or none, never a truncated one.
+Result<std::string> write_bytes(const fs::path& folder, const std::string& name,
+                                std::string_view bytes) {
   if (name.empty() || name == "." || name == "..") return make_error(std::strerror(EISDIR));
-  auto bytes = decode_base64(base64);
-  if (!bytes) return bytes.error();
   fs::path target = folder / name;
-  auto written = platform::replace_file_contents(target.native(), *bytes);
+  auto written = platform::replace_file_contents(target.native(), bytes);
   if (!written) return written.error();
   return platform::path_to_page(target.native());
+}
+
+Result<std::string> write_decoded(const fs::path& folder, const std::string& name,
+                                  const std::string& base64) {
+  auto bytes = decode_base64(base64);
+  if (!bytes) return bytes.error();
+  return write_bytes(folder, name, *bytes);
+}
+
+Result<fs::path> thumbs_folder() {
+  auto local = platform::local_data_folder();
+  if (!local) return local.error();
+  fs::path thumbs = *local / "thumbs";
+  auto made = platform::make_folders(thumbs.native());
+  if (!made) return made.error();
+  return thumbs;
 }
 
 constexpr int kAsideNames = 1000;
@@ -90,12 +105,15 @@ Result<void> save_state(const std::string& data) {
 }
 
 Result<std::string> save_thumb(const std::string& key, const std::string& base64_jpeg) {
-  auto local = platform::local_data_folder();
-  if (!local) return local.error();
-  fs::path thumbs = *local / "thumbs";
-  auto made = platform::make_folders(thumbs.native());
-  if (!made) return made.error();
-  return write_decoded(thumbs, text::fnv1a_text_id(key) + ".jpg", base64_jpeg);
+  auto thumbs = thumbs_folder();
+  if (!thumbs) return thumbs.error();
+  return write_decoded(*thumbs, text::fnv1a_text_id(key) + ".jpg", base64_jpeg);
+}
+
+Result<std::string> store_thumb(const std::string& key, std::string_view jpeg) {
+  auto thumbs = thumbs_folder();
+  if (!thumbs) return thumbs.error();
+  return write_bytes(*thumbs, text::fnv1a_text_id(key) + ".jpg", jpeg);
 }
 
 Result<std::string> save_screenshot(const std::string& base64_png, const std::string& file_name) {

@@ -70,6 +70,14 @@ export interface MediaFacts {
 }
 
 /** One embedded text subtitle stream as a complete ASS script. */
+/** A library thumbnail the host made and stored. */
+export interface Thumbnail {
+  /** Path of the stored JPEG. */
+  thumb: string;
+  /** Seconds; 0 when the file does not tell. */
+  dur: number;
+}
+
 export interface EmbeddedSubtitle {
   format: 'ass';
   text: string;
@@ -211,6 +219,7 @@ export interface Answers {
   'Monitor[]': Monitor[];
   MediaFacts: MediaFacts;
   EmbeddedSubtitle: EmbeddedSubtitle;
+  Thumbnail: Thumbnail;
 }
 
 const arg = <K extends string, T extends ArgType>(key: K, type: T) => ({ key, type }) as const;
@@ -243,6 +252,7 @@ export const COMMANDS = {
   register_media: call(PATH, 'string | null'),
   media_facts: call(PATH, 'MediaFacts'),
   read_embedded_subtitle: call([arg('path', 'path'), arg('index', 'number')], 'EmbeddedSubtitle'),
+  make_thumbnail: call([arg('path', 'path'), arg('key', 'string')], 'Thumbnail'),
 } as const satisfies Record<string, CallSpec>;
 
 export const SHELL_OPERATIONS = {
@@ -368,6 +378,11 @@ export const mediaFacts = (path: string) => send('media_facts', { path });
 /** `index` is the container stream index; fails with "bitmap" for a picture subtitle stream. */
 export const readEmbeddedSubtitle = (path: string, index: number) =>
   send('read_embedded_subtitle', { path, index });
+/**
+ * Decodes a frame of `path` in the host's media helper and stores it as the thumbnail file of
+ * `key`; fails for a file without a picture, or when the helper crashed or overran its limit.
+ */
+export const makeThumbnail = (path: string, key: string) => send('make_thumbnail', { path, key });
 
 // --- shell operations (logical pixels unless noted) ---------------------------
 

@@ -1,24 +1,12 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { installFakeHost, type FakeHost } from '../../test/fakeHost';
 import { applyLanguage, t } from '../i18n';
 import { pathKey } from '../paths';
 import { useStore } from '../store';
 import { videoFile } from '../../test/fixtures';
 import type { ThumbEntry, VideoFile } from '../document/types';
-import { clearMediaUrls } from '../engine/mediaUrl';
-import { captureThumb } from './capture';
-import { GIVE_UP_MS } from './frame';
-import {
-  brightness,
-  queuedThumbs,
-  relativeTime,
-  resetThumbQueue,
-  seekTime,
-  sortLibrary,
-  thumbHeight,
-  visibleLibrary,
-  type Capture,
-} from './index';
+import type { Thumbnail } from '../shell';
+import { queuedThumbs, relativeTime, resetThumbQueue, sortLibrary, visibleLibrary } from './index';
 
 const S = () => useStore.getState();
 
@@ -186,38 +174,6 @@ describe('library folders', () => {
   });
 });
 
-describe('seekTime', () => {
-  it.each([
-    [2400, [240, 720, 1200, 48]],
-    [3, [1, 1, 1.5, 1]],
-    [1, [0.5, 0.5, 0.5, 0.5]],
-    [0, [0.5, 0.5, 0.5, 0.5]],
-    [NaN, [0.5, 0.5, 0.5, 0.5]],
-  ])('a %s s video is sampled at %j', (d, times) => {
-    expect([0.1, 0.3, 0.5, 0.02].map((f) => seekTime(d, f))).toEqual(times);
-  });
-});
-
-describe('frame numbers', () => {
-  it.each([
-    [1920, 1080, 180],
-    [0, 0, 180],
-    [1080, 1920, 569],
-    [640, 480, 240],
-  ])('a %sx%s video makes a 320 x %s thumbnail', (w, h, height) => {
-    expect(thumbHeight(w, h)).toBe(height);
-  });
-
-  it('weighs red, green and blue as luma does', () => {
-    const px = (r: number, g: number, b: number) => [r, g, b, 255];
-    expect(brightness([...px(255, 0, 0), ...px(0, 255, 0)])).toBeCloseTo(
-      (0.299 * 255 + 0.587 * 255) / 2,
-    );
-    expect(brightness(new Uint8ClampedArray(24 * 14 * 4))).toBe(0);
-    expect(brightness([])).toBe(0);
-  });
-});
-
 describe('library search and sort', () => {
   const lib = [
     { ...file('/v/Phim/Tập 10.mkv', 300, 5) },
@@ -265,44 +221,45 @@ describe('relativeTime', () => {
 
 describe('thumbnail queue', () => {
   let host: FakeHost;
-  let jobs: { path: string; done: (c: Capture | null) => void }[];
+  /** Requests the host is working on, in the order they reached it. */
+  let jobs: { path: string; key: string; done: (t: Thumbnail) => void; fail: (e: Error) => void }[];
   beforeEach(() => {
     jobs = [];
-    resetThumbQueue((path) => new Promise((done) => jobs.push({ path, done })));
-    host = installFakeHost({ save_thumb: ({ key }) => `/cache/${String(key).length}.jpg` });
+    host = installFakeHost({
+      make_thumbnail: ({ path, key }) =>
+        new Promise<Thumbnail>((done, fail) =>
+          jobs.push({ path: String(path), key: String(key), done, fail }),
+        ),
+    });
   });
   afterEach(() => resetThumbQueue());
 
   const settle = () => new Promise((r) => setTimeout(r, 0));
 
-  it('runs two at a time, newest request first, and stores what it made', async () => {
+  it('asks the host two at a time, newest request first, and keeps what it answered', async () => {
     for (const p of ['/v/1.mp4', '/v/2.mp4', '/v/3.mp4', '/v/4.mp4']) S().requestThumb(p, 10);
     expect(jobs.map((j) => j.path)).toEqual(['/v/1.mp4', '/v/2.mp4']);
     expect(queuedThumbs()).toEqual(['/v/4.mp4', '/v/3.mp4']);
     S().requestThumb('/v/3.mp4', 10);
     expect(queuedThumbs()).toEqual(['/v/4.mp4', '/v/3.mp4']);
+    // The host names the file by the page's store key, so a changed size gets a new file.
+    expect(jobs[0].key).toBe('\\v\\1.mp4|10');
 
-    jobs[0].done({ dataUrl: 'data:image/jpeg;base64,QUJD', dur: 12.5 });
-    jobs[1].done(null);
+    jobs[0].done({ thumb: '/cache/thumbs/1.jpg', dur: 12.5 });
+    jobs[1].fail(new Error('no video stream'));
     await settle();
-    expect(host.callsTo('save_thumb')).toEqual([{ key: '\\v\\1.mp4|10', base64Jpeg: 'QUJD' }]);
-    expect(S().thumbs['\\v\\1.mp4']).toEqual({ thumb: '/cache/11.jpg', dur: 12.5, sig: '10:2' });
+    expect(host.callsTo('save_thumb')).toEqual([]);
+    expect(S().thumbs['\\v\\1.mp4']).toEqual({
+      thumb: '/cache/thumbs/1.jpg',
+      dur: 12.5,
+      sig: '10:2',
+    });
     expect(S().thumbs['\\v\\2.mp4']).toEqual({ thumb: '', dur: 0, sig: '10:2' });
     expect(jobs.map((j) => j.path).slice(2)).toEqual(['/v/4.mp4', '/v/3.mp4']);
     // A cached failure is not retried for the same size, but is for a new one.
     S().requestThumb('/v/2.mp4', 10);
     S().requestThumb('/v/1.mp4', 11);
     expect(queuedThumbs()).toEqual(['/v/1.mp4']);
-  });
-
-  it('keeps an empty entry with the duration when storing is refused', async () => {
-    host.handlers.save_thumb = () => {
-      throw new Error('disk full');
-    };
-    S().requestThumb('/v/1.mp4', 10);
-    jobs[0].done({ dataUrl: 'data:image/jpeg;base64,QUJD', dur: 7 });
-    await settle();
-    expect(S().thumbs['\\v\\1.mp4']).toEqual({ thumb: '', dur: 7, sig: '10:2' });
   });
 
   it('starts nothing while the player is shown and resumes when it is left', async () => {
@@ -312,17 +269,17 @@ describe('thumbnail queue', () => {
     S().set({ screen: 'home' });
     S().resumeThumbs();
     expect(jobs).toHaveLength(1);
-    // A running capture finishes even when the player opens meanwhile.
+    // A thumbnail being made finishes even when the player opens meanwhile.
     S().requestThumb('/v/2.mp4', 10);
     S().set({ screen: 'player' });
     S().requestThumb('/v/3.mp4', 10);
-    jobs[0].done(null);
+    jobs[0].fail(new Error('the media helper crashed'));
     await settle();
     expect(jobs).toHaveLength(2);
     expect(queuedThumbs()).toEqual(['/v/3.mp4']);
   });
 
-  it('skips a current entry and recaptures a dropped one', () => {
+  it('skips a current entry and asks again for a dropped one', () => {
     S().set({ thumbs: { '\\v\\1.mp4': entry(10), '\\v\\2.mp4': { ...entry(10), sig: '10:1' } } });
     S().requestThumb('/v/1.mp4', 10);
     S().requestThumb('/v/2.mp4', 10);
@@ -349,62 +306,5 @@ describe('library texts', () => {
     ['vi', 'autoScanVideos', 'Tự động quét thư mục Video'],
   ] as const)('%s %s names the Videos folder of this desktop', (lang, key, text) => {
     expect(t(key, undefined, lang)).toBe(text);
-  });
-});
-
-describe('thumbnail capture', () => {
-  beforeEach(() => {
-    clearMediaUrls();
-    installFakeHost({ register_media: ({ path }) => `http://127.0.0.1:9/t${String(path)}` });
-    // jsdom loads no media; what counts is what the capture asks of its element.
-    vi.spyOn(HTMLMediaElement.prototype, 'load').mockImplementation(() => {});
-    vi.spyOn(HTMLCanvasElement.prototype, 'getContext').mockReturnValue(null);
-  });
-  afterEach(() => {
-    vi.useRealTimers();
-    vi.restoreAllMocks();
-  });
-
-  /** Starts a capture and hands back its hidden element and every canvas it makes. */
-  async function start() {
-    const make = document.createElement.bind(document);
-    const made: HTMLElement[] = [];
-    vi.spyOn(document, 'createElement').mockImplementation((name: string) => {
-      const el = make(name);
-      made.push(el);
-      return el;
-    });
-    const result = captureThumb('/v/a.mp4');
-    await vi.advanceTimersByTimeAsync(0);
-    const video = made.find((el) => el instanceof HTMLVideoElement) as HTMLVideoElement;
-    const canvases = () => made.filter((el) => el instanceof HTMLCanvasElement);
-    return { result, video, canvases };
-  }
-
-  it('gives its element and its canvases back when it ends, frame or not', async () => {
-    vi.useFakeTimers();
-    const { result, video, canvases } = await start();
-    expect(video.getAttribute('src')).toBe('http://127.0.0.1:9/t/v/a.mp4');
-    Object.defineProperty(video, 'videoWidth', { value: 1280 });
-    Object.defineProperty(video, 'videoHeight', { value: 720 });
-    // Every seek point is tried; with nothing to draw on, none gives a frame.
-    video.onloadedmetadata?.(new Event('loadedmetadata'));
-    for (let i = 0; i < 4; i++) {
-      video.onseeked?.(new Event('seeked'));
-      await vi.advanceTimersByTimeAsync(200);
-    }
-    expect(await result).toBeNull();
-    expect(video.getAttribute('src')).toBeNull();
-    expect(HTMLMediaElement.prototype.load).toHaveBeenCalled();
-    expect(canvases().length).toBeGreaterThan(0);
-    expect(canvases().every((c) => c.width === 0 && c.height === 0)).toBe(true);
-  });
-
-  it('gives its element back at the give-up time when the file never answers', async () => {
-    vi.useFakeTimers();
-    const { result, video } = await start();
-    await vi.advanceTimersByTimeAsync(GIVE_UP_MS);
-    expect(await result).toBeNull();
-    expect(video.getAttribute('src')).toBeNull();
   });
 });

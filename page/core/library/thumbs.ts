@@ -1,9 +1,9 @@
-// The page-wide thumbnail queue: newest request first, two captures at a time,
-// none started while the player has the screen.
+// The page-wide thumbnail queue: newest request first, two at a time, none started while the
+// player has the screen. The host decodes and stores each thumbnail; the page only asks and
+// remembers the answer.
 import { pathKey } from '../paths';
-import { saveThumb } from '../shell';
+import { makeThumbnail } from '../shell';
 import type { StoreGet, StoreSet } from '../store/slice';
-import { captureThumb, type Capture } from './capture';
 import { MAX_CAPTURES, thumbSignature, thumbStoreKey } from './frame';
 
 interface ThumbRequest {
@@ -12,17 +12,15 @@ interface ThumbRequest {
 }
 
 let queue: ThumbRequest[] = [];
-/** Keys queued or being captured. */
+/** Keys queued or being made. */
 const pending = new Set<string>();
 let running = 0;
-let capture: (path: string) => Promise<Capture | null> = captureThumb;
 
-/** Empties the queue and puts back the real capture (tests). */
-export function resetThumbQueue(fake?: (path: string) => Promise<Capture | null>): void {
+/** Empties the queue (tests). */
+export function resetThumbQueue(): void {
   queue = [];
   pending.clear();
   running = 0;
-  capture = fake ?? captureThumb;
 }
 
 /** Requests waiting to start, next first (tests and benchmarks). */
@@ -51,19 +49,13 @@ async function runJob(set: StoreSet, get: StoreGet, { path, size }: ThumbRequest
   let thumb = '';
   let dur = 0;
   try {
-    const shot = await capture(path);
-    if (shot) {
-      dur = shot.dur;
-      const base64 = shot.dataUrl.slice(shot.dataUrl.indexOf(',') + 1);
-      try {
-        const stored = await saveThumb(thumbStoreKey(key, size), base64);
-        if (typeof stored === 'string') thumb = stored;
-      } catch {
-        // Cached as an empty entry: the card shows the film icon.
-      }
+    const made = await makeThumbnail(path, thumbStoreKey(key, size));
+    if (made && typeof made.thumb === 'string') {
+      thumb = made.thumb;
+      dur = Number.isFinite(made.dur) && made.dur > 0 ? made.dur : 0;
     }
   } catch {
-    // A capture that failed in an unforeseen way is a failed capture.
+    // Cached as an empty entry: the card shows the film icon.
   }
   // Merged into the state of this moment, so entries stored meanwhile are kept.
   set((s) => ({ thumbs: { ...s.thumbs, [key]: { thumb, dur, sig: thumbSignature(size) } } }));
