@@ -314,7 +314,6 @@ export const en = {
   sampleRate: 'Sample rate',
   trackTitle: 'Title',
   rotation: 'Rotation',
-  chapters: 'Chapters',
   streamVideo: 'Video {n}',
   streamAudio: 'Audio {n}',
   streamSubtitle: 'Subtitle {n}',

@@ -317,7 +317,6 @@ export const vi = {
   sampleRate: 'Tần số lấy mẫu',
   trackTitle: 'Tiêu đề',
   rotation: 'Xoay',
-  chapters: 'Chương',
   streamVideo: 'Video {n}',
   streamAudio: 'Âm thanh {n}',
   streamSubtitle: 'Phụ đề {n}',
