@@ -79,6 +79,9 @@ program_tests() {
       (cd e2e && bash ../scripts/with-display.sh npm run --silent test:files -- $shard) >"$dir/$i.log" 2>&1 &
       pids+=($!)
       i=$((i + 1))
+      # xvfb-run picks its display number by looking for a free one: two starting in the same
+      # moment can pick the same, so each waits for the one before to have taken its number.
+      sleep 3
     done < <(deal_e2e_files "$e2e_shards")
   fi
   for i in "${!pids[@]}"; do wait "${pids[$i]}" || rc=1; done

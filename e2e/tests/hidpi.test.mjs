@@ -125,7 +125,11 @@ test('at scale 2 the page renders at ratio 2 in windows of the logical sizes of 
     assert.deepEqual(s.screen, [960, 540]);
     shot('hidpi-mini');
     await program.driver.actions().sendKeys('t').perform();
-    s = await settle(program, (x) => x.screen?.[0] === normal[0] && x.screen?.[1] === normal[1]);
+    s = await settle(
+      program,
+      (x) =>
+        x.screen?.[0] === normal[0] && x.screen?.[1] === normal[1] && x.page.width * 2 === normal[0],
+    );
     assert.equal(s.page.width * 2, normal[0]);
   } finally {
     await program.quit();

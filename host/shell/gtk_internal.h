@@ -31,6 +31,11 @@ struct ShellState {
   guint geometry_report = 0;   // pending idle report of a configured window, 0 for none
   guint placement_report = 0;  // pending report of a settled placement to the host, 0 for none
   bool placement_resized = false, placement_moved = false;  // what that report will say
+  // The size the page last asked for, asked again while the window settles a few pixels off
+  // it (GTK 3 on Wayland can size a client-side decorated window for the shadow of its former
+  // focus state). `resize_retries` is how many more times; none past `resize_until`.
+  int resize_width = 0, resize_height = 0, resize_retries = 0;
+  gint64 resize_until = 0;  // monotonic microseconds
 };
 
 // The one instance, created by run() and alive until the process ends.

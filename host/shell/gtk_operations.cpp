@@ -140,7 +140,12 @@ Json op_set_fullscreen(const Json& a, GtkMainWindow&, GtkWindow* w) {
   return nullptr;
 }
 Json op_set_size(const Json& a, GtkMainWindow&, GtkWindow* w) {
-  gtk_window_resize(w, std::max(1, logical(a, "width")), std::max(1, logical(a, "height")));
+  auto& s = state();
+  s.resize_width = std::max(1, logical(a, "width"));
+  s.resize_height = std::max(1, logical(a, "height"));
+  s.resize_retries = 3;
+  s.resize_until = g_get_monotonic_time() + 2 * G_USEC_PER_SEC;
+  gtk_window_resize(w, s.resize_width, s.resize_height);
   return nullptr;
 }
 Json op_set_min_size(const Json& a, GtkMainWindow&, GtkWindow* w) {

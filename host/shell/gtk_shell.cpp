@@ -357,6 +357,19 @@ gboolean report_geometry(gpointer) {
   int w = 0, h = 0, x = 0, y = 0;
   gtk_window_get_size(s.window, &w, &h);
   gtk_window_get_position(s.window, &x, &y);
+  if (s.resize_retries > 0) {
+    GdkWindow* gw = gtk_widget_get_window(GTK_WIDGET(s.window));
+    const auto held =
+        GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN | GDK_WINDOW_STATE_TILED;
+    const bool free = gw && (gdk_window_get_state(gw) & held) == 0;
+    if ((w == s.resize_width && h == s.resize_height) || !free ||
+        g_get_monotonic_time() > s.resize_until) {
+      s.resize_retries = 0;
+    } else {
+      --s.resize_retries;
+      gtk_window_resize(s.window, s.resize_width, s.resize_height);
+    }
+  }
   static int last_w = -1, last_h = -1, last_x = INT32_MIN, last_y = INT32_MIN;
   bool resized = w != last_w || h != last_h;
   bool moved = x != last_x || y != last_y;
