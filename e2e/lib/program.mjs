@@ -277,3 +277,14 @@ export async function savedPlacement(home, check, ms = 10000) {
   }
   throw new Error(`window.json never held the placement: ${text}`);
 }
+
+// Waits until nothing inside the element at `selector` is animating (a menu panel or dialog
+// that has finished its entrance).
+export async function animationsSettled(program, selector) {
+  await program.waitFor(
+    `const el = document.querySelector(arguments[0]);
+     return el && el.getAnimations({ subtree: true }).every((a) => a.playState !== 'running')`,
+    15000,
+    selector,
+  );
+}

@@ -1,5 +1,7 @@
 // Reads pixels of the real screen (the private X server) through ImageMagick.
 import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
 
 // The colour at (x, y) of the root window as [r, g, b].
 export function pixelAt(x, y) {
@@ -15,4 +17,15 @@ export function pixelAt(x, y) {
 
 export function screenshot(file) {
   execFileSync('import', ['-silent', '-window', 'root', file]);
+}
+
+// A keeper of screenshots for a look: `keep(name)` writes `folder`/`prefix``name`.png once the X
+// screen has been repainted after the page drew; nothing when `folder` is unset.
+export function shotKeeper(folder, prefix = '') {
+  return async (name) => {
+    if (!folder) return;
+    fs.mkdirSync(folder, { recursive: true });
+    await new Promise((r) => setTimeout(r, 800));
+    screenshot(path.join(folder, `${prefix}${name}.png`));
+  };
 }

@@ -4,12 +4,13 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
 import { By, Key } from 'selenium-webdriver';
-import { dataFolder, launch, makeHome, sleep } from '../lib/program.mjs';
+import { animationsSettled, dataFolder, launch, makeHome } from '../lib/program.mjs';
 import { makeVideo } from '../lib/media.mjs';
-import { screenshot } from '../lib/screen.mjs';
+import { shotKeeper } from '../lib/screen.mjs';
 
 // Set CHAPTER_SHOTS to a folder to keep pictures of the marks, the hover label and the submenu.
 const SHOTS = process.env.CHAPTER_SHOTS;
+const keepShot = shotKeeper(SHOTS, 'chapters-');
 
 const VIDEO = '[data-testid="player-video"]';
 const MAIN = '[data-menu-panel="main"]';
@@ -65,23 +66,7 @@ const probedChapters = (file) =>
     }),
   ).chapters.map((c) => [Math.round(Number(c.start_time)), c.tags?.title]);
 
-async function keepShot(name) {
-  if (!SHOTS) return;
-  fs.mkdirSync(SHOTS, { recursive: true });
-  // The real screen, taken once the bars and menus have finished their entrance: the web
-  // view's own snapshot waits on the playing element's frames.
-  await sleep(500);
-  screenshot(path.join(SHOTS, `chapters-${name}.png`));
-}
 
-async function settled(p, panel) {
-  await p.waitFor(
-    `const el = document.querySelector(arguments[0]);
-     return el && el.getAnimations({ subtree: true }).every((a) => a.playState !== 'running')`,
-    15000,
-    panel,
-  );
-}
 
 const menuEntries = (p, panel) =>
   p.run(
@@ -106,7 +91,7 @@ async function openChapters(p) {
   const surface = await p.driver.findElement(By.css('[data-testid="video-surface"]'));
   await p.driver.actions().move({ origin: surface, x: -150, y: -120 }).contextClick().perform();
   await p.waitFor(`return !!document.querySelector('${MAIN}')`);
-  await settled(p, MAIN);
+  await animationsSettled(p, MAIN);
   const el = await entryOf(p, MAIN, 'Chapters');
   for (let attempt = 0; ; attempt++) {
     await p.driver.actions().move({ origin: el }).perform();
@@ -119,7 +104,7 @@ async function openChapters(p) {
       await p.driver.actions().move({ origin: el, x: 0, y: -30 }).perform();
     }
   }
-  await settled(p, SUB);
+  await animationsSettled(p, SUB);
 }
 
 /** The element's time once a seek to about `seconds` has settled. */

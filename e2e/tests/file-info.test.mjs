@@ -3,25 +3,19 @@ import fs from "node:fs";
 import path from "node:path";
 import { test } from "node:test";
 import { By } from "selenium-webdriver";
-import { dataFolder, launch, makeHome, sleep } from "../lib/program.mjs";
+import { dataFolder, launch, makeHome } from "../lib/program.mjs";
 import { makeTrackedVideo } from "../lib/media.mjs";
-import { screenshot } from "../lib/screen.mjs";
+import { shotKeeper } from '../lib/screen.mjs';
 
 // Where the looks of the dialogs are kept when asked for (the real X screen).
 const SHOTS = process.env.FILE_INFO_SHOTS;
+const keepShot = shotKeeper(SHOTS, '');
 
 const VIDEO = '[data-testid="player-video"]';
 const MAIN = '[data-menu-panel="main"]';
 const SUB = '[data-menu-panel="sub"]';
 const DIALOG = '[role="dialog"]';
 
-async function keepShot(name) {
-  if (!SHOTS) return;
-  fs.mkdirSync(SHOTS, { recursive: true });
-  // The X screen is repainted a moment after the page draws.
-  await sleep(800);
-  screenshot(path.join(SHOTS, `${name}.png`));
-}
 
 const settled = (p, selector) =>
   p.waitFor(

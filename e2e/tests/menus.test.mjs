@@ -5,7 +5,7 @@ import path from 'node:path';
 import { test } from 'node:test';
 import { makeVideo as makeTestVideo } from '../lib/media.mjs';
 import { By } from 'selenium-webdriver';
-import { dataFolder, launch, makeHome, sleep } from '../lib/program.mjs';
+import { animationsSettled, dataFolder, launch, makeHome, sleep } from '../lib/program.mjs';
 
 // Set MENU_SHOTS to a folder to keep screenshots of the menus and dialogs for a look.
 const SHOTS = process.env.MENU_SHOTS;
@@ -79,17 +79,9 @@ async function hover(program, el) {
 }
 
 // A panel still scaling in has its entries on the move under the pointer.
-async function settled(program, panel) {
-  await program.waitFor(
-    `const p = document.querySelector(arguments[0]);
-     return p && p.getAnimations({ subtree: true }).every((a) => a.playState !== 'running')`,
-    15000,
-    panel,
-  );
-}
 
 async function choose(program, panel, label) {
-  await settled(program, panel);
+  await animationsSettled(program, panel);
   const el = await entryOf(program, panel, label);
   await hover(program, el);
   await el.click();
@@ -97,7 +89,7 @@ async function choose(program, panel, label) {
 
 /** Hovers an entry of the player menu until its submenu shows. */
 async function openSubmenu(program, label) {
-  await settled(program, MAIN);
+  await animationsSettled(program, MAIN);
   const el = await entryOf(program, MAIN, label);
   const open = `return !!document.querySelector('${SUB}')`;
   for (let attempt = 0; ; attempt++) {

@@ -3,12 +3,13 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
 import { By } from 'selenium-webdriver';
-import { dataFolder, launch, makeHome, sleep } from '../lib/program.mjs';
+import { animationsSettled, dataFolder, launch, makeHome } from '../lib/program.mjs';
 import { makeTrackedVideo } from '../lib/media.mjs';
-import { screenshot } from '../lib/screen.mjs';
+import { shotKeeper } from '../lib/screen.mjs';
 
 // Where the looks of the track lists are kept (the real X screen, menus and dialogs included).
 const SHOTS = process.env.TRACK_SHOTS ?? '/work/shots';
+const keepShot = shotKeeper(SHOTS, 'tracks-');
 
 const VIDEO = '[data-testid="player-video"]';
 const MAIN = '[data-menu-panel="main"]';
@@ -20,22 +21,7 @@ const DIALOG = '[role="dialog"]';
 const everyTwo = (word, seconds) =>
   Array.from({ length: seconds / 2 }, (_, i) => [i * 2 + 0.5, i * 2 + 1.5, `${word} ${i + 1}`]);
 
-async function keepShot(name) {
-  if (!SHOTS) return;
-  fs.mkdirSync(SHOTS, { recursive: true });
-  // The X screen is repainted a moment after the page draws.
-  await sleep(800);
-  screenshot(path.join(SHOTS, `tracks-${name}.png`));
-}
 
-async function settled(p, panel) {
-  await p.waitFor(
-    `const el = document.querySelector(arguments[0]);
-     return el && el.getAnimations({ subtree: true }).every((a) => a.playState !== 'running')`,
-    15000,
-    panel,
-  );
-}
 
 /** The labels of an open menu panel's entries or a dialog's radio rows, with their checked state. */
 const entries = (p, selector, role) =>
@@ -62,7 +48,7 @@ async function openSubmenu(p, label) {
   const surface = await p.driver.findElement(By.css('[data-testid="video-surface"]'));
   await p.driver.actions().move({ origin: surface, x: -150, y: -120 }).contextClick().perform();
   await p.waitFor(`return !!document.querySelector('${MAIN}')`);
-  await settled(p, MAIN);
+  await animationsSettled(p, MAIN);
   const el = await entryOf(p, MAIN, label);
   for (let attempt = 0; ; attempt++) {
     await p.driver.actions().move({ origin: el }).perform();
@@ -75,7 +61,7 @@ async function openSubmenu(p, label) {
       await p.driver.actions().move({ origin: el, x: 0, y: -30 }).perform();
     }
   }
-  await settled(p, SUB);
+  await animationsSettled(p, SUB);
 }
 
 async function chooseIn(p, panel, label) {
@@ -223,7 +209,7 @@ test('a Matroska file’s own audio and subtitle tracks are listed, chosen, show
     const surface = await p.driver.findElement(By.css('[data-testid="video-surface"]'));
     await p.driver.actions().move({ origin: surface, x: -150, y: -120 }).contextClick().perform();
     await p.waitFor(`return !!document.querySelector('${MAIN}')`);
-    await settled(p, MAIN);
+    await animationsSettled(p, MAIN);
     await chooseIn(p, MAIN, 'Close video');
     await p.waitFor(`return !document.querySelector('${VIDEO}')`);
 
