@@ -8,7 +8,6 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <pthread.h>
-#include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -316,18 +315,17 @@ class Connection {
     while (remaining > 0) {
       if (use_sendfile_) {
         size_t part = remaining < kSendfileChunk ? static_cast<size_t>(remaining) : kSendfileChunk;
-        ssize_t n = ::sendfile(sock_.get(), file.get(), &offset, part);
-        if (n < 0) {
-          if (errno == EINTR) continue;
+        auto sent = platform::send_file_part(sock_, file, static_cast<uint64_t>(offset), part);
+        if (!sent) return false;
+        if (sent->unsupported) {
           // Some file systems cannot splice; they get the copy loop below.
-          if ((errno == EINVAL || errno == ENOSYS) && remaining == length) {
-            use_sendfile_ = false;
-            continue;
-          }
-          return false;
+          if (remaining != length) return false;
+          use_sendfile_ = false;
+          continue;
         }
-        if (n == 0) return false;  // the file shrank under us
-        remaining -= static_cast<uint64_t>(n);
+        if (sent->bytes == 0) return false;  // the file shrank under us
+        offset += static_cast<off_t>(sent->bytes);
+        remaining -= sent->bytes;
         continue;
       }
       // One buffer per connection, made on first use and reused for every later body.

@@ -2,6 +2,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/random.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -134,6 +135,19 @@ Result<size_t> read_at(const Descriptor& file, void* out, size_t size, uint64_t 
     used += static_cast<size_t>(n);
   }
   return used;
+}
+
+Result<FilePartSent> send_file_part(const Descriptor& out, const Descriptor& file, uint64_t offset,
+                                    size_t size) {
+  if (offset > static_cast<uint64_t>(std::numeric_limits<off_t>::max())) return FilePartSent{};
+  auto at = static_cast<off_t>(offset);
+  for (;;) {
+    ssize_t n = ::sendfile(out.get(), file.get(), &at, size);
+    if (n >= 0) return FilePartSent{static_cast<size_t>(n), false};
+    if (errno == EINTR) continue;
+    if (errno == EINVAL || errno == ENOSYS) return FilePartSent{0, true};
+    return os_error(errno);
+  }
 }
 
 Result<std::string> read_file(const std::string& path) {

@@ -140,6 +140,18 @@ Result<OpenFile> open_regular_file(const std::string& path);
 // moving the file's position, so several threads may read one descriptor at once.
 Result<size_t> read_at(const Descriptor& file, void* out, size_t size, uint64_t offset);
 
+// What one call of send_file_part did.
+struct FilePartSent {
+  size_t bytes = 0;          // taken by the socket: fewer than asked when it takes fewer
+  bool unsupported = false;  // the file's file system cannot hand its pages to a socket
+};
+
+// Up to `size` bytes of an open file from `offset` written to the socket `out` by the kernel,
+// without a copy through the program. 0 bytes past the file's end. Where the file system cannot
+// do that (`unsupported`), read_at and a send do the same. Errors are the socket's or the file's.
+Result<FilePartSent> send_file_part(const Descriptor& out, const Descriptor& file, uint64_t offset,
+                                    size_t size);
+
 // Puts a file holding `bytes` at `path`, replacing any file of that name, so that readers and a
 // power cut see either the old content or the new, never a part: the bytes go to a uniquely
 // named hidden file of fixed length in the same folder, reach the disk, are renamed over `path`,

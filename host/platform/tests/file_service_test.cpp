@@ -1,9 +1,11 @@
 // The platform's file service: reading, durable replacement, metadata, folder listing.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -220,6 +222,44 @@ TEST(FileServiceTest, MakeFolders) {
   auto blocked = make_folders(tmp / "file/below");
   ASSERT_FALSE(blocked.ok());
   EXPECT_EQ(blocked.error().message, "Not a directory");
+}
+
+// The media server's bodies: the kernel hands a part of the file to a socket, from anywhere in
+// it, and says so when the part lies past the end.
+TEST(FileServiceTest, SendFilePartWritesThatPartToASocket) {
+  test::TempDir tmp;
+  const std::string path = tmp / "clip.bin";
+  std::string bytes(100000, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + i / 251);
+  test::write_file(path, bytes);
+  auto file = open_regular_file(path);
+  ASSERT_TRUE(file.ok());
+  int pair[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  Descriptor out(pair[0]), in(pair[1]);
+
+  struct Case {
+    uint64_t offset;
+    size_t size;
+    size_t sent;
+  };
+  for (const Case& c : {Case{0, 10, 10}, Case{4093, 5000, 5000}, Case{99990, 64, 10},
+                        Case{100000, 64, 0}, Case{5'000'000'000ULL, 64, 0}}) {
+    SCOPED_TRACE(c.offset);
+    auto sent = send_file_part(out, file->fd, c.offset, c.size);
+    ASSERT_TRUE(sent.ok()) << sent.error().message;
+    EXPECT_FALSE(sent->unsupported);
+    ASSERT_EQ(sent->bytes, c.sent);
+    std::string got(c.sent, '\0');
+    if (c.sent) {
+      ASSERT_EQ(::recv(in.get(), got.data(), got.size(), MSG_WAITALL), ssize_t(c.sent));
+    }
+    EXPECT_EQ(got, bytes.substr(std::min<uint64_t>(c.offset, bytes.size()), c.sent));
+  }
+  // A socket that is gone is an error, not a part sent.
+  in = Descriptor();
+  ::signal(SIGPIPE, SIG_IGN);
+  EXPECT_FALSE(send_file_part(out, file->fd, 0, 10).ok());
 }
 
 TEST(FileServiceTest, RandomBytesDiffer) {
