@@ -29,9 +29,9 @@ Result<std::string> encode_jpeg(const RgbImage& image, int quality) {
     return make_error("empty picture");
   }
   // The pixbuf borrows the pixels; it is gone before `image` is.
-  std::unique_ptr<GdkPixbuf, PixbufUnref> pixbuf(gdk_pixbuf_new_from_data(
-      image.pixels.data(), GDK_COLORSPACE_RGB, FALSE, 8, image.width, image.height,
-      image.width * 3, nullptr, nullptr));
+  std::unique_ptr<GdkPixbuf, PixbufUnref> pixbuf(
+      gdk_pixbuf_new_from_data(image.pixels.data(), GDK_COLORSPACE_RGB, FALSE, 8, image.width,
+                               image.height, image.width * 3, nullptr, nullptr));
   if (!pixbuf) return make_error("out of memory");
   const std::string q = std::to_string(std::clamp(quality, 1, 100));
   gchar* buffer = nullptr;

@@ -10,8 +10,8 @@
 
 namespace orvena::facts::protocol {
 
-inline constexpr char kFacts = 'F';     // + path
-inline constexpr char kSubtitle = 'S';  // + 4-byte little-endian stream index + path
+inline constexpr char kFacts = 'F';      // + path
+inline constexpr char kSubtitle = 'S';   // + 4-byte little-endian stream index + path
 inline constexpr char kThumbnail = 'T';  // + path
 // Only a helper started with kTestHooksFlag obeys these two; the tests use them to prove that a
 // crashing or hanging helper costs one request, never the program.

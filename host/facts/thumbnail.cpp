@@ -87,7 +87,10 @@ double duration_of(const AVFormatContext* fmt, const AVStream* st) {
 class FrameGrabber {
  public:
   FrameGrabber(AVFormatContext* fmt, int stream, AVCodecContext* codec)
-      : fmt_(fmt), stream_(stream), codec_(codec), packet_(av_packet_alloc()),
+      : fmt_(fmt),
+        stream_(stream),
+        codec_(codec),
+        packet_(av_packet_alloc()),
         frame_(av_frame_alloc()) {}
 
   // The key frame at or before `seconds`, decoded; null when there is none that decodes.

@@ -83,9 +83,11 @@ int main(int argc, char** argv) {
   test::TestHome home;
   test::TempDir dir;
   const std::string src = dir / "src.mp4";
-  if (!test::ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=30", "-f", "lavfi", "-i",
-                     "sine=frequency=440", "-t", "5", "-c:v", "libx264", "-preset", "ultrafast",
-                     "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", src})) {
+  if (!test::ffmpeg({"-f",      "lavfi",     "-i",        "testsrc2=size=1920x1080:rate=30",
+                     "-f",      "lavfi",     "-i",        "sine=frequency=440",
+                     "-t",      "5",         "-c:v",      "libx264",
+                     "-preset", "ultrafast", "-pix_fmt",  "yuv420p",
+                     "-c:a",    "aac",       "-shortest", src})) {
     std::fprintf(stderr, "ffmpeg could not make the clip\n");
     return 1;
   }
@@ -124,7 +126,8 @@ int main(int argc, char** argv) {
   }
   std::atomic<int> peer_failed{0};
   const double theirs = two_at_a_time(files.size(), [&](size_t i) {
-    if (!run(peer, {"-s", "320", "-i", files[i], "-o", dir / ("peer" + std::to_string(i) + ".jpg")}))
+    if (!run(peer,
+             {"-s", "320", "-i", files[i], "-o", dir / ("peer" + std::to_string(i) + ".jpg")}))
       ++peer_failed;
   });
   const double theirs_rate = files.size() * 60000.0 / theirs;

@@ -1,5 +1,7 @@
 // Library thumbnails made by the helper: files made by ffmpeg, read by the real helper process
 // through the service and the command the page calls, the JPEG read back and looked at.
+#include "facts/thumbnail.h"
+
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 
@@ -9,7 +11,6 @@
 #include "common/text.h"
 #include "facts/facts_service.h"
 #include "facts/protocol.h"
-#include "facts/thumbnail.h"
 #include "media_maker.h"
 #include "test_support.h"
 
@@ -199,8 +200,8 @@ TEST_F(ThumbnailTest, FilesWithoutAPictureFailClearlyAndTheHelperCarriesOn) {
   for (const auto& [file, reason] : cases) {
     auto r = service.thumbnail(path(file));
     ASSERT_FALSE(r) << file;
-    EXPECT_NE(r.error().message.find(reason), std::string::npos) << file << ": "
-                                                                 << r.error().message;
+    EXPECT_NE(r.error().message.find(reason), std::string::npos)
+        << file << ": " << r.error().message;
   }
   EXPECT_TRUE(service.thumbnail(path("plain.mp4")));
   EXPECT_EQ(service.helpers_started(), 1u);
@@ -215,9 +216,8 @@ TEST_F(ThumbnailTest, TheCommandStoresTheFileOrAnswersAnError) {
   state.facts = &service;
   auto call = [&](commands::Json args) {
     Result<std::string> out = make_error("unanswered");
-    EXPECT_TRUE(
-        commands::handle(state, "make_thumbnail", args, [&](Result<std::string> r) { out = r; },
-                         {}));
+    EXPECT_TRUE(commands::handle(state, "make_thumbnail", args,
+                                 [&](Result<std::string> r) { out = r; }, {}));
     return out;
   };
   const std::string key = text::path_key(path("rot90.mp4")) + "|1234";
@@ -246,8 +246,8 @@ TEST_F(ThumbnailTest, TheCommandStoresTheFileOrAnswersAnError) {
   ASSERT_FALSE(crashed);
   EXPECT_NE(crashed.error().message.find("media helper"), std::string::npos)
       << crashed.error().message;
-  EXPECT_FALSE(test::exists(thumb.substr(0, thumb.rfind('/') + 1) +
-                            text::fnv1a_text_id(other) + ".jpg"));
+  EXPECT_FALSE(
+      test::exists(thumb.substr(0, thumb.rfind('/') + 1) + text::fnv1a_text_id(other) + ".jpg"));
   state.facts = nullptr;
   EXPECT_FALSE(call({{"path", path("plain.mp4")}, {"key", other}}));
 }
