@@ -15,6 +15,7 @@ export {
   delaySeconds,
   extensionOf,
   fallbackEncoding,
+  isAssFormat,
   isSubtitlePath,
   languageMatches,
   trackInLanguage,

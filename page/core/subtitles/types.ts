@@ -29,6 +29,11 @@ export interface SubtitleSlice {
   subIndex: number;
   /** Cues of the selected track, sorted by start. */
   subCues: Cue[];
+  /**
+   * The whole script of the selected track when it is ASS or SSA read by the host (a file or a
+   * stream of the video), for the styled renderer; null otherwise.
+   */
+  subScript: string | null;
   /** Position of the secondary line's track in `subTracks`, -1 when it is off; never `subIndex`. */
   sub2Index: number;
   /** Cues of the secondary track, sorted by start; they follow the primary delay and rate. */

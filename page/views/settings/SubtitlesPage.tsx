@@ -8,6 +8,7 @@ export function SubtitlesPage() {
   const autoSubs = useStore((s) => s.settings.autoSubs);
   const updateSettings = useStore((s) => s.updateSettings);
   const openDialog = useStore((s) => s.openDialog);
+  const sub = useStore((s) => s.settings.sub);
 
   return (
     <SectionCard>
@@ -16,6 +17,13 @@ export function SubtitlesPage() {
           label={t('autoSubs')}
           checked={autoSubs}
           onChange={(on) => updateSettings({ autoSubs: on })}
+        />
+      </SettingRow>
+      <SettingRow title={t('assOverride')} desc={t('assOverrideDesc')}>
+        <Switch
+          label={t('assOverride')}
+          checked={sub.assOverride}
+          onChange={(assOverride) => updateSettings({ sub: { ...sub, assOverride } })}
         />
       </SettingRow>
       <SettingRow title={t('subStyleTitle')} desc={t('subStyleDesc')}>
