@@ -3,7 +3,7 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
-import { dataFolder, launch, makeHome } from '../lib/program.mjs';
+import { dataFolder, launch, makeHome, programPids } from '../lib/program.mjs';
 import { makeVideo } from '../lib/media.mjs';
 
 // Screens worth looking at are kept when E2E_SHOTS names a folder.
@@ -28,13 +28,18 @@ Dialogue: 0,0:00:00.00,0:00:20.00,Default,,0,0,0,,{\\an5\\k100}Ka{\\k100}ra{\\k1
 Dialogue: 0,0:00:00.00,0:00:20.00,Default,,0,0,0,,Dialogue at the bottom
 `;
 
-// The picture's rectangle on the page and the video paused at `at` seconds.
+// The video paused at `at` seconds, and the picture's rectangle on the page.
 async function pausedAt(p, at) {
   await p.waitFor(`const v = document.querySelector('video'); return !!v && v.readyState >= 2`);
   await p.run(`const v = document.querySelector('video'); v.pause(); v.currentTime = ${at}`);
   await p.waitFor(`const v = document.querySelector('video'); return !v.seeking && Math.abs(v.currentTime - ${at}) < 0.1`);
-  return p.run(`const r = document.querySelector('video').getBoundingClientRect();
-    return { left: r.left, top: r.top, width: r.width, height: r.height, ratio: devicePixelRatio };`);
+  // The element fills the surface; the picture is fitted inside it.
+  return p.run(`const v = document.querySelector('video');
+    const r = v.getBoundingClientRect();
+    const k = Math.min(r.width / v.videoWidth, r.height / v.videoHeight);
+    const w = v.videoWidth * k, h = v.videoHeight * k;
+    return { left: r.left + (r.width - w) / 2, top: r.top + (r.height - h) / 2, width: w, height: h,
+      ratio: devicePixelRatio };`);
 }
 
 // Bright pixels of the screenshot in the given band of the picture (fractions of its height).
@@ -54,7 +59,21 @@ function brightIn(png, rect, from, to) {
   return n;
 }
 
-const shoot = async (p) => Buffer.from(await p.driver.takeScreenshot(), 'base64');
+const step = (what) => process.env.E2E_VERBOSE && console.error(`step: ${what}`);
+
+// The program's window as the X server shows it. The engine's own snapshot waits for a newly
+// painted frame, which a paused page may never give.
+async function shoot(p) {
+  const [pid] = programPids(p.home);
+  const ids = execFileSync('xdotool', ['search', '--onlyvisible', '--pid', String(pid)], {
+    encoding: 'utf8',
+  })
+    .split('\n')
+    .filter(Boolean);
+  const file = path.join(fs.mkdtempSync('/tmp/ass-shot-'), 'window.png');
+  execFileSync('import', ['-silent', '-window', ids[ids.length - 1], file]);
+  return fs.readFileSync(file);
+}
 
 test('an ASS sign is drawn where its script puts it; "Override ASS styles" brings plain lines back', async () => {
   const home = makeHome();
@@ -66,7 +85,9 @@ test('an ASS sign is drawn where its script puts it; "Override ASS styles" bring
   let p = await launch({ home, args: [video] });
   try {
     const rect = await pausedAt(p, 5);
+    step('paused');
     await p.waitFor(`return document.querySelector('[data-testid="subtitle-styled"]')?.dataset.ready === 'true'`, 20000);
+    step('ready');
     // The plain overlay stays out of the way of the styled drawing.
     assert.equal(await p.run(`return document.querySelector('[data-testid="subtitle-overlay"]')`), null);
     // The worker's first frame comes a moment after it started.
@@ -74,11 +95,14 @@ test('an ASS sign is drawn where its script puts it; "Override ASS styles" bring
     let png;
     for (let i = 0; i < 50 && top < 50; i++) {
       png = await shoot(p);
-      top = brightIn(png, rect, 0, 0.2);
+      step('shot');
+      top = brightIn(png, rect, 0.05, 0.2);
+      step(`top ${top}`);
       if (top < 50) await new Promise((r) => setTimeout(r, 200));
     }
+    step(`top ${top}`);
     keep('ass-styled.png', png);
-    assert.ok(top >= 50, `bright pixels in the top fifth of the picture: ${top}`);
+    assert.ok(top >= 50, `bright pixels near the top of the picture, under the top bar: ${top}`);
     assert.ok(brightIn(png, rect, 0.4, 0.6) > 20, 'the karaoke line in the middle');
     assert.ok(brightIn(png, rect, 0.8, 1) > 20, 'the dialogue at the bottom');
   } finally {
@@ -86,18 +110,23 @@ test('an ASS sign is drawn where its script puts it; "Override ASS styles" bring
   }
 
   // The setting as stored by an earlier session: the script's styles give way to plain lines.
-  const state = path.join(dataFolder(home), 'state.json');
-  const saved = JSON.parse(fs.readFileSync(state, 'utf8'));
-  saved.settings.sub = { ...saved.settings.sub, assOverride: true };
-  fs.writeFileSync(state, JSON.stringify(saved));
-  p = await launch({ home, args: [video] });
+  const home2 = makeHome();
+  fs.mkdirSync(dataFolder(home2), { recursive: true });
+  fs.writeFileSync(
+    path.join(dataFolder(home2), 'state.json'),
+    JSON.stringify({ settings: { sub: { assOverride: true } } }),
+  );
+  step('second launch');
+  p = await launch({ home: home2, args: [video] });
   try {
     const rect = await pausedAt(p, 5);
+    step('paused again');
     await p.waitFor(`return document.querySelector('[data-testid="subtitle-overlay"]')?.textContent.includes('Dialogue at the bottom')`, 20000);
     assert.equal(await p.run(`return document.querySelector('[data-testid="subtitle-styled"]')`), null);
     const png = await shoot(p);
+    step('shot again');
     keep('ass-override.png', png);
-    assert.equal(brightIn(png, rect, 0, 0.2), 0, 'nothing at the top of the picture');
+    assert.equal(brightIn(png, rect, 0.05, 0.2), 0, 'nothing at the top of the picture');
     assert.ok(brightIn(png, rect, 0.6, 1) > 50, 'plain lines at the bottom');
   } finally {
     await p.quit();
