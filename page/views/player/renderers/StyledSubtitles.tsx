@@ -76,13 +76,10 @@ export function StyledSubtitles({
       if (!gone) latest.current.onFailed(reason);
     };
     held.current = latest.current.script;
-    start(el, held.current, lost).then(
-      (r) => {
-        if (gone) r.destroy();
-        else setRenderer((live = r));
-      },
-      lost,
-    );
+    start(el, held.current, lost).then((r) => {
+      if (gone) r.destroy();
+      else setRenderer((live = r));
+    }, lost);
     return () => {
       gone = true;
       live?.destroy();
