@@ -91,6 +91,11 @@ describe('styled subtitles and their fallback', () => {
     // A delay of +500 ms shows the script's line of 1.5 s at 2 s.
     expect(calls).toContain('time 1.5');
     expect(calls).toContain('size 640x360');
+    // Rotation and flips of the picture turn its signs with it.
+    act(() => useStore.getState().setAdjust({ rotate: 90, flipH: true }));
+    expect(screen.getByTestId('subtitle-styled').style.transform).toBe(
+      'translate(0px, 0px) rotate(90deg) scale(-1, 1)',
+    );
     view.unmount();
     expect(calls.at(-1)).toBe('destroy');
   });
