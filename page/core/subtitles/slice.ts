@@ -90,7 +90,10 @@ async function fileCues(track: SubtitleTrack, video: string | undefined): Promis
     if (video === undefined) throw new Error('no video');
     const read = await readEmbeddedSubtitle(video, track.stream);
     if (typeof read?.text !== 'string') throw new Error('subtitle text missing');
-    return trackText(read.text, read.format);
+    // A subrip or mov_text stream comes as a script of the host's default style: plain lines
+    // in the user's own style suit it better.
+    const styled = isAssFormat(track.codec ?? '');
+    return { ...trackText(read.text, read.format), ...(styled ? {} : { script: null }) };
   }
   const text = await readSubtitle(track.path, fallbackEncoding(currentLanguage()));
   if (typeof text !== 'string') throw new Error('subtitle text missing');

@@ -15,6 +15,11 @@ export interface SubtitleTrack {
    * full; without it the engine's own text track is followed.
    */
   stream?: number;
+  /**
+   * The stream's codec as the prober names it ("ass", "subrip", "mov_text"...). The host hands
+   * every text stream over as an ASS script; only one that was ASS or SSA in the file is styled.
+   */
+  codec?: string;
 }
 
 export interface Cue {
