@@ -1,95 +1,44 @@
 // Test videos made at test time with ffmpeg (never committed).
-import { execFileSync } from "node:child_process";
-import fs from "node:fs";
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
 
 // Encoder arguments by codec name; the container follows from the file's extension.
 const CODECS = {
-  h264: [
-    "-c:v",
-    "libx264",
-    "-preset",
-    "ultrafast",
-    "-pix_fmt",
-    "yuv420p",
-    "-c:a",
-    "aac",
-  ],
-  vp9: [
-    "-c:v",
-    "libvpx-vp9",
-    "-b:v",
-    "200k",
-    "-deadline",
-    "realtime",
-    "-c:a",
-    "libopus",
-  ],
-  theora: ["-c:v", "libtheora", "-q:v", "6", "-c:a", "libvorbis"],
-  mpeg4: ["-c:v", "mpeg4", "-q:v", "5", "-c:a", "libmp3lame"],
-  wmv2: ["-c:v", "wmv2", "-b:v", "500k", "-c:a", "wmav2"],
-  flv1: ["-c:v", "flv", "-b:v", "500k", "-c:a", "libmp3lame", "-ar", "44100"],
-  mpeg2: ["-c:v", "mpeg2video", "-b:v", "800k", "-c:a", "mp2"],
+  h264: ['-c:v', 'libx264', '-preset', 'ultrafast', '-pix_fmt', 'yuv420p', '-c:a', 'aac'],
+  vp9: ['-c:v', 'libvpx-vp9', '-b:v', '200k', '-deadline', 'realtime', '-c:a', 'libopus'],
+  theora: ['-c:v', 'libtheora', '-q:v', '6', '-c:a', 'libvorbis'],
+  mpeg4: ['-c:v', 'mpeg4', '-q:v', '5', '-c:a', 'libmp3lame'],
+  wmv2: ['-c:v', 'wmv2', '-b:v', '500k', '-c:a', 'wmav2'],
+  flv1: ['-c:v', 'flv', '-b:v', '500k', '-c:a', 'libmp3lame', '-ar', '44100'],
+  mpeg2: ['-c:v', 'mpeg2video', '-b:v', '800k', '-c:a', 'mp2'],
   // H.263 knows only a few picture sizes; CIF is the one closest to the others.
-  h263: [
-    "-c:v",
-    "h263",
-    "-b:v",
-    "400k",
-    "-s",
-    "352x288",
-    "-c:a",
-    "aac",
-    "-ar",
-    "16000",
-    "-ac",
-    "1",
-  ],
+  h263: ['-c:v', 'h263', '-b:v', '400k', '-s', '352x288', '-c:a', 'aac', '-ar', '16000', '-ac', '1'],
 };
 
 // AVCHD camcorders write 192-byte transport packets in .mts files as in .m2ts; ffmpeg does that
 // by itself only for .m2ts.
-const MUXERS = { mts: ["-f", "mpegts", "-mpegts_m2ts_mode", "1"] };
+const MUXERS = { mts: ['-f', 'mpegts', '-mpegts_m2ts_mode', '1'] };
 
 // `darkUntil` (seconds) fades the picture in from black at that time, for frame-choice tests.
 // `dark` makes the whole picture one dark grey, for tests that look for what is drawn over it.
 export function makeVideo(
   file,
-  {
-    seconds = 10,
-    size = "320x240",
-    rate = 25,
-    codec = "h264",
-    darkUntil = 0,
-    dark = false,
-  } = {},
+  { seconds = 10, size = '320x240', rate = 25, codec = 'h264', darkUntil = 0, dark = false } = {},
 ) {
   const video = CODECS[codec];
   if (!video) throw new Error(`no encoder settings for ${codec}`);
-  const muxer =
-    MUXERS[file.slice(file.lastIndexOf(".") + 1).toLowerCase()] ?? [];
+  const muxer = MUXERS[file.slice(file.lastIndexOf('.') + 1).toLowerCase()] ?? [];
   execFileSync(
-    "ffmpeg",
+    'ffmpeg',
     [
-      "-loglevel",
-      "error",
-      "-y",
-      "-f",
-      "lavfi",
-      "-i",
-      `${dark ? "color=c=0x181818:" : "testsrc2="}size=${size}:rate=${rate}`,
-      "-f",
-      "lavfi",
-      "-i",
-      "sine=frequency=440",
-      "-t",
-      String(seconds),
-      ...(darkUntil > 0 ? ["-vf", `fade=t=in:st=${darkUntil}:d=0.2`] : []),
-      ...video,
-      "-shortest",
-      ...muxer,
-      file,
+      '-loglevel', 'error', '-y',
+      '-f', 'lavfi', '-i', `${dark ? 'color=c=0x181818:' : 'testsrc2='}size=${size}:rate=${rate}`,
+      '-f', 'lavfi', '-i', 'sine=frequency=440',
+      '-t', String(seconds),
+      ...(darkUntil > 0 ? ['-vf', `fade=t=in:st=${darkUntil}:d=0.2`] : []),
+      ...video, '-shortest', ...muxer, file,
     ],
-    { stdio: ["ignore", "ignore", "inherit"] },
+    { stdio: ['ignore', 'ignore', 'inherit'] },
   );
   return file;
 }
@@ -99,28 +48,12 @@ export function makeVideo(
 // its end.
 export function loopVideo(file, base, times) {
   const list = `${file}.txt`;
-  fs.writeFileSync(
-    list,
-    `file '${base.replaceAll("'", "'\\''")}'\n`.repeat(times),
-  );
+  fs.writeFileSync(list, `file '${base.replaceAll("'", "'\\''")}'\n`.repeat(times));
   try {
     execFileSync(
-      "ffmpeg",
-      [
-        "-loglevel",
-        "error",
-        "-y",
-        "-f",
-        "concat",
-        "-safe",
-        "0",
-        "-i",
-        list,
-        "-c",
-        "copy",
-        file,
-      ],
-      { stdio: ["ignore", "ignore", "inherit"] },
+      'ffmpeg',
+      ['-loglevel', 'error', '-y', '-f', 'concat', '-safe', '0', '-i', list, '-c', 'copy', file],
+      { stdio: ['ignore', 'ignore', 'inherit'] },
     );
   } finally {
     fs.rmSync(list, { force: true });
@@ -128,17 +61,11 @@ export function loopVideo(file, base, times) {
   return file;
 }
 
-const SUB_CODECS = {
-  mkv: "srt",
-  mp4: "mov_text",
-  m4v: "mov_text",
-  mov: "mov_text",
-  webm: "webvtt",
-};
+const SUB_CODECS = { mkv: 'srt', mp4: 'mov_text', m4v: 'mov_text', mov: 'mov_text', webm: 'webvtt' };
 
 const srtTime = (s) => {
   const ms = Math.round(s * 1000);
-  const p = (n, w = 2) => String(n).padStart(w, "0");
+  const p = (n, w = 2) => String(n).padStart(w, '0');
   return `${p(Math.floor(ms / 3600000))}:${p(Math.floor(ms / 60000) % 60)}:${p(Math.floor(ms / 1000) % 60)},${p(ms % 1000, 3)}`;
 };
 
@@ -149,29 +76,17 @@ const srtTime = (s) => {
 // (ass for Matroska).
 export function makeTrackedVideo(
   file,
-  {
-    seconds = 20,
-    size = "320x240",
-    audio = [],
-    subs = [],
-    subCodec: chosenSubCodec,
-  } = {},
+  { seconds = 20, size = '320x240', audio = [], subs = [], subCodec: chosenSubCodec } = {},
 ) {
-  const ext = file.slice(file.lastIndexOf(".") + 1).toLowerCase();
+  const ext = file.slice(file.lastIndexOf('.') + 1).toLowerCase();
   const subCodec = chosenSubCodec ?? SUB_CODECS[ext];
-  if (subs.length && !subCodec)
-    throw new Error(`no subtitle codec for .${ext}`);
-  const inputs = ["-f", "lavfi", "-i", `testsrc2=size=${size}:rate=25`];
-  const maps = ["-map", "0:v"];
+  if (subs.length && !subCodec) throw new Error(`no subtitle codec for .${ext}`);
+  const inputs = ['-f', 'lavfi', '-i', `testsrc2=size=${size}:rate=25`];
+  const maps = ['-map', '0:v'];
   const meta = [];
   audio.forEach((a, i) => {
-    inputs.push(
-      "-f",
-      "lavfi",
-      "-i",
-      `sine=frequency=${a.frequency ?? 440 * (i + 1)}`,
-    );
-    maps.push("-map", `${1 + i}:a`);
+    inputs.push('-f', 'lavfi', '-i', `sine=frequency=${a.frequency ?? 440 * (i + 1)}`);
+    maps.push('-map', `${1 + i}:a`);
     if (a.language) meta.push(`-metadata:s:a:${i}`, `language=${a.language}`);
     if (a.title) meta.push(`-metadata:s:a:${i}`, `title=${a.title}`);
   });
@@ -180,43 +95,23 @@ export function makeTrackedVideo(
     const srt = `${file}.${i}.srt`;
     fs.writeFileSync(
       srt,
-      s.cues
-        .map(
-          ([a, b, text], n) =>
-            `${n + 1}\n${srtTime(a)} --> ${srtTime(b)}\n${text}\n`,
-        )
-        .join("\n"),
+      s.cues.map(([a, b, text], n) => `${n + 1}\n${srtTime(a)} --> ${srtTime(b)}\n${text}\n`).join('\n'),
     );
     made.push(srt);
-    inputs.push("-i", srt);
-    maps.push("-map", `${1 + audio.length + i}:s`);
+    inputs.push('-i', srt);
+    maps.push('-map', `${1 + audio.length + i}:s`);
     if (s.language) meta.push(`-metadata:s:s:${i}`, `language=${s.language}`);
     if (s.title) meta.push(`-metadata:s:s:${i}`, `title=${s.title}`);
   });
   try {
     execFileSync(
-      "ffmpeg",
+      'ffmpeg',
       [
-        "-loglevel",
-        "error",
-        "-y",
-        ...inputs,
-        ...maps,
-        "-t",
-        String(seconds),
-        "-c:v",
-        "libx264",
-        "-preset",
-        "ultrafast",
-        "-pix_fmt",
-        "yuv420p",
-        "-c:a",
-        "aac",
-        ...(subs.length ? ["-c:s", subCodec] : []),
-        ...meta,
-        file,
+        '-loglevel', 'error', '-y', ...inputs, ...maps, '-t', String(seconds),
+        '-c:v', 'libx264', '-preset', 'ultrafast', '-pix_fmt', 'yuv420p', '-c:a', 'aac',
+        ...(subs.length ? ['-c:s', subCodec] : []), ...meta, file,
       ],
-      { stdio: ["ignore", "ignore", "inherit"] },
+      { stdio: ['ignore', 'ignore', 'inherit'] },
     );
   } finally {
     for (const f of made) fs.rmSync(f, { force: true });
@@ -233,9 +128,9 @@ export function makeMarkedClip(
   file,
   {
     seconds = 40,
-    size = "1920x1080",
+    size = '1920x1080',
     rate = 30,
-    opening = "FF8000",
+    opening = 'FF8000',
     openingSeconds = 2,
     palette,
   },
@@ -250,42 +145,19 @@ export function makeMarkedClip(
     );
   }
   execFileSync(
-    "ffmpeg",
+    'ffmpeg',
     [
-      "-loglevel",
-      "error",
-      "-y",
-      "-f",
-      "lavfi",
-      "-i",
-      `${dark ? "color=c=0x181818:" : "testsrc2="}size=${size}:rate=${rate}`,
-      "-f",
-      "lavfi",
-      "-i",
-      "sine=frequency=440",
-      "-t",
-      String(seconds),
+      '-loglevel', 'error', '-y',
+      '-f', 'lavfi', '-i', `${dark ? 'color=c=0x181818:' : 'testsrc2='}size=${size}:rate=${rate}`,
+      '-f', 'lavfi', '-i', 'sine=frequency=440',
+      '-t', String(seconds),
       // A grey picture underneath, so none of its colours can be taken for a marker.
-      "-vf",
-      ["hue=s=0", ...boxes].join(","),
-      "-c:v",
-      "libx264",
-      "-preset",
-      "veryfast",
-      "-pix_fmt",
-      "yuv420p",
-      "-g",
-      String(rate * 2),
-      "-keyint_min",
-      String(rate * 2),
-      "-sc_threshold",
-      "0",
-      "-c:a",
-      "aac",
-      "-shortest",
-      file,
+      '-vf', ['hue=s=0', ...boxes].join(','),
+      '-c:v', 'libx264', '-preset', 'veryfast', '-pix_fmt', 'yuv420p',
+      '-g', String(rate * 2), '-keyint_min', String(rate * 2), '-sc_threshold', '0',
+      '-c:a', 'aac', '-shortest', file,
     ],
-    { stdio: ["ignore", "ignore", "inherit"] },
+    { stdio: ['ignore', 'ignore', 'inherit'] },
   );
   return file;
 }
