@@ -15,6 +15,8 @@ const LIBASS_FILES = [
   'subtitles-octopus-worker.js',
   'subtitles-octopus-worker.wasm',
   'default.woff2',
+  // The licences of libass and the libraries built into the module (LGPL, FreeType, HarfBuzz…).
+  'COPYRIGHT',
 ];
 function libassFiles(): Plugin {
   const dir = dirname(

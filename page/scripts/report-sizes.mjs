@@ -45,8 +45,9 @@ const expected = {
     'libass/subtitles-octopus-worker.js',
     'libass/subtitles-octopus-worker.wasm',
     'libass/default.woff2',
+    'libass/COPYRIGHT',
   ].every((f) => files.includes(f)),
-  '44 files in all': files.length === 44,
+  '45 files in all': files.length === 45,
 };
 const failed = Object.entries(expected).filter(([, ok]) => !ok);
 console.log(`${files.length} files in dist`);
