@@ -21,9 +21,18 @@ const CODECS = {
 const MUXERS = { mts: ['-f', 'mpegts', '-mpegts_m2ts_mode', '1'] };
 
 // `darkUntil` (seconds) fades the picture in from black at that time, for frame-choice tests.
+// `dark` makes the whole picture one dark grey, for tests that look for what is drawn over it.
 export function makeVideo(
   file,
-  { seconds = 10, size = '320x240', rate = 25, codec = 'h264', darkUntil = 0, rotate = 0 } = {},
+  {
+    seconds = 10,
+    size = '320x240',
+    rate = 25,
+    codec = 'h264',
+    darkUntil = 0,
+    rotate = 0,
+    dark = false,
+  } = {},
 ) {
   const video = CODECS[codec];
   if (!video) throw new Error(`no encoder settings for ${codec}`);
@@ -32,7 +41,7 @@ export function makeVideo(
     'ffmpeg',
     [
       '-loglevel', 'error', '-y',
-      '-f', 'lavfi', '-i', `testsrc2=size=${size}:rate=${rate}`,
+      '-f', 'lavfi', '-i', `${dark ? 'color=c=0x181818:' : 'testsrc2='}size=${size}:rate=${rate}`,
       '-f', 'lavfi', '-i', 'sine=frequency=440',
       '-t', String(seconds),
       ...(darkUntil > 0 ? ['-vf', `fade=t=in:st=${darkUntil}:d=0.2`] : []),
@@ -166,7 +175,7 @@ export function makeMarkedClip(
     'ffmpeg',
     [
       '-loglevel', 'error', '-y',
-      '-f', 'lavfi', '-i', `testsrc2=size=${size}:rate=${rate}`,
+      '-f', 'lavfi', '-i', `${dark ? 'color=c=0x181818:' : 'testsrc2='}size=${size}:rate=${rate}`,
       '-f', 'lavfi', '-i', 'sine=frequency=440',
       '-t', String(seconds),
       // A grey picture underneath, so none of its colours can be taken for a marker.

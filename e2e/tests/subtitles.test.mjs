@@ -77,13 +77,12 @@ test('the Vietnamese track is chosen, decoded and timed; G and H shift it; a dro
     await p.run(`window.__drops = []; window.__orvena.listen('drag-drop', (x) => window.__drops.push(x));`);
     const landed = await dropFiles([ass], { x: 900, y: 400 }, () => p.run('return window.__drops.length > 0'));
     assert.ok(landed, 'the drop never reached the page');
-    const text = await p.waitFor(
-      `const cues = [...document.querySelectorAll('[data-testid="subtitle-cue"]')];
-       const t = cues.map((c) => c.textContent).join(' ').normalize('NFC');
-       return t.includes('thả vào') && t;`,
+    // An ASS script is drawn as it is styled, in place of the plain lines of the track before.
+    await p.waitFor(
+      `return document.querySelector('[data-testid="subtitle-styled"]')?.dataset.ready === 'true' &&
+         !document.querySelector('[data-testid="subtitle-cue"]')`,
       20000,
     );
-    assert.equal(text, 'Từ tệp ASS, thả vào');
   } finally {
     await p.quit();
   }

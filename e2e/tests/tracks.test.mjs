@@ -307,7 +307,12 @@ test('every embedded subtitle track shows its cues, chosen at the start or switc
       fs.mkdirSync(dataFolder(home), { recursive: true });
       fs.writeFileSync(
         path.join(dataFolder(home), 'state.json'),
-        JSON.stringify({ v: 2, settings: { language: 'vi' } }),
+        // ASS streams are drawn by the styled renderer; the plain lines read here need the
+        // user's override of their styles.
+        JSON.stringify({
+          v: 2,
+          settings: { language: 'vi', ...(how.subCodec === 'ass' && { sub: { assOverride: true } }) },
+        }),
       );
       const row = { name, first: 'no cue', switched: 'no cue' };
       rows.push(row);

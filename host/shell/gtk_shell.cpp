@@ -134,6 +134,9 @@ void finish_with(WebKitURISchemeRequest* request, const PageResponse& r) {
   webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(r.status), nullptr);
   webkit_uri_scheme_response_set_content_type(response.get(), r.mime_type.c_str());
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  // Once headers are given, fetch() sees only these: the type must be among them, or
+  // WebAssembly's streaming compile refuses the module for want of application/wasm.
+  soup_message_headers_append(headers, "Content-Type", r.mime_type.c_str());
   for (const auto& [k, v] : r.headers) soup_message_headers_append(headers, k.c_str(), v.c_str());
   webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes ownership
   webkit_uri_scheme_request_finish_with_response(request, response.get());

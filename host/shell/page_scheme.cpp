@@ -45,7 +45,11 @@ PageResponse page_response(const AppDefinition& app, std::string_view path) {
   }
   r.mime_type = std::string(f->mime_type);
   r.body = decompress(*f);
-  if (r.mime_type.rfind("text/html", 0) == 0) {
+  // A worker takes its policy from its own script's response, not from the page that started
+  // it (CSP Level 3, "initialize a global object's CSP list"): scripts carry the policy too, so
+  // the subtitle renderer's worker is held to the page's own files like the page. On the page's
+  // other scripts the header is ignored.
+  if (r.mime_type.rfind("text/html", 0) == 0 || r.mime_type == "text/javascript") {
     r.headers.emplace_back("Content-Security-Policy", content_security_policy(app));
   }
   r.headers.emplace_back("Cache-Control", "no-cache");

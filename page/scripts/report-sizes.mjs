@@ -17,7 +17,9 @@ function walk(dir) {
 const files = walk(dist).sort();
 const kb = (n) => `${(n / 1024).toFixed(1)} KiB`;
 
-for (const f of files.filter((f) => /^assets\/app-[\w-]+\.(js|css)$/.test(f))) {
+for (const f of files.filter((f) =>
+  /^(assets\/(app|libass)-[\w-]+\.(js|css)|libass\/.*)$/.test(f),
+)) {
   const data = readFileSync(join(dist, f));
   const gz = gzipSync(data, { level: 9 }).length;
   const br = brotliCompressSync(data, {
@@ -37,7 +39,15 @@ const expected = {
   'one script': files.filter((f) => /^assets\/app-[\w-]+\.js$/.test(f)).length === 1,
   'one stylesheet': files.filter((f) => /^assets\/app-[\w-]+\.css$/.test(f)).length === 1,
   '36 fonts': files.filter((f) => /^assets\/[\w-]+\.woff2$/.test(f)).length === 36,
-  '40 files in all': files.length === 40,
+  'the styled subtitle chunk':
+    files.filter((f) => /^assets\/libass-[\w-]+\.js$/.test(f)).length === 1,
+  'its worker files': [
+    'libass/subtitles-octopus-worker.js',
+    'libass/subtitles-octopus-worker.wasm',
+    'libass/default.woff2',
+    'libass/COPYRIGHT',
+  ].every((f) => files.includes(f)),
+  '45 files in all': files.length === 45,
 };
 const failed = Object.entries(expected).filter(([, ok]) => !ok);
 console.log(`${files.length} files in dist`);

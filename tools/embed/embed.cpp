@@ -23,6 +23,8 @@ static std::string mime_of(const fs::path& p) {
   if (e == ".svg") return "image/svg+xml";
   if (e == ".woff2") return "font/woff2";
   if (e == ".json") return "application/json";
+  // Streaming compilation of WebAssembly accepts no other type.
+  if (e == ".wasm") return "application/wasm";
   if (e == ".ico") return "image/x-icon";
   return "application/octet-stream";
 }

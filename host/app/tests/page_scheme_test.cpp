@@ -43,6 +43,7 @@ AppDefinition fixture() {
     add("/assets/app-x.js", "text/javascript", "console.log('é')");
     add("/assets/app-x.css", "text/css", "body{}");
     add("/assets/f.woff2", "font/woff2", std::string(1000, '\x01'));
+    add("/libass/w.wasm", "application/wasm", "wasm");
     add("/broken.js", "text/javascript", "ok");
     store().back().packed = "garbage";
     for (auto& s : store()) {
@@ -70,9 +71,10 @@ TEST(PageScheme, ServesEmbeddedFilesWithTypesAndPolicy) {
   } cases[] = {
       {"/index.html", 200, "text/html; charset=utf-8", true},
       {"/", 200, "text/html; charset=utf-8", true},
-      {"/assets/app-x.js", 200, "text/javascript", false},
+      {"/assets/app-x.js", 200, "text/javascript", true},
       {"/assets/app-x.css", 200, "text/css", false},
       {"/assets/f.woff2", 200, "font/woff2", false},
+      {"/libass/w.wasm", 200, "application/wasm", false},
       {"/missing.js", 404, "text/plain; charset=utf-8", false},
   };
   for (const auto& c : cases) {

@@ -13,6 +13,7 @@ export const DEFAULT_SUB: Readonly<SubStyle> = Object.freeze({
   opacity: 0.6,
   bottom: 8,
   sub2Above: false,
+  assOverride: false,
 });
 
 export function defaultSettings(): Settings {

@@ -35,7 +35,12 @@ describe('start-up load', () => {
   it('overlays a partial document on the defaults, inside sub as well', async () => {
     hostWithDocument({
       v: 2,
-      settings: { volume: 0.3, audioLanguage: 'ja', subLanguage: 'forced', sub: { size: 150 } },
+      settings: {
+        volume: 0.3,
+        audioLanguage: 'ja',
+        subLanguage: 'forced',
+        sub: { size: 150, assOverride: true },
+      },
     });
     await S().init();
     expect(S().ready).toBe(true);
@@ -44,7 +49,14 @@ describe('start-up load', () => {
       volume: 0.3,
       audioLanguage: 'ja',
       subLanguage: 'forced',
-      sub: { ...defaultSettings().sub, size: 150, color: '#FFFFFF', bg: 'shadow', opacity: 0.6 },
+      sub: {
+        ...defaultSettings().sub,
+        size: 150,
+        color: '#FFFFFF',
+        bg: 'shadow',
+        opacity: 0.6,
+        assOverride: true,
+      },
     });
     for (const k of ['recents', 'library'] as const) expect(S()[k]).toEqual([]);
     for (const k of ['progress', 'bookmarks', 'thumbs'] as const) expect(S()[k]).toEqual({});
@@ -176,7 +188,7 @@ describe('start-up load', () => {
           libraryFolders: [null, '/x', 4],
           language: 7,
           mystery: [1],
-          sub: { size: 'big', color: 5, bg: 'box' },
+          sub: { size: 'big', color: 5, bg: 'box', assOverride: 'yes' },
         },
       },
       {
@@ -184,7 +196,7 @@ describe('start-up load', () => {
           ...defaultSettings(),
           libraryFolders: ['/x'],
           mystery: [1],
-          sub: { ...defaultSettings().sub, bg: 'box' },
+          sub: { ...defaultSettings().sub, bg: 'box', assOverride: false },
         },
       },
     ],

@@ -38,6 +38,11 @@ export interface SubStyle {
   bottom: number;
   /** The secondary line stands just above the primary lines instead of at the top of the picture. */
   sub2Above: boolean;
+  /**
+   * ASS and SSA tracks show as plain lines in the style above instead of as their script draws
+   * them (for scripts whose styles are hard to read).
+   */
+  assOverride: boolean;
 }
 
 export interface Settings {

@@ -199,6 +199,8 @@ export const en = {
   sub2Off: 'Secondary subtitles off',
   sub2Above: 'Secondary line just above the main one',
   sub2AboveDesc: 'Off: at the top of the picture',
+  assOverride: 'Override ASS styles',
+  assOverrideDesc: 'Show ASS and SSA subtitles as plain lines in the style below',
   subSize: 'Size',
   subPosition: 'Position',
   subColor: 'Color',

@@ -202,6 +202,8 @@ export const vi = {
   sub2Off: 'Đã tắt phụ đề phụ',
   sub2Above: 'Phụ đề phụ ngay trên phụ đề chính',
   sub2AboveDesc: 'Tắt: ở đầu khung hình',
+  assOverride: 'Bỏ qua kiểu dáng ASS',
+  assOverrideDesc: 'Hiện phụ đề ASS và SSA thành dòng chữ thường theo kiểu bên dưới',
   subSize: 'Cỡ chữ',
   subPosition: 'Vị trí',
   subColor: 'Màu chữ',

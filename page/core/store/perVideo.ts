@@ -11,6 +11,7 @@ type PerVideoField =
   | 'subTracks'
   | 'subIndex'
   | 'subCues'
+  | 'subScript'
   | 'subDelay'
   | 'sub2Index'
   | 'sub2Cues'
@@ -40,6 +41,7 @@ export function perVideoReset(): Pick<StoreState, PerVideoField> {
     subTracks: [],
     subIndex: -1,
     subCues: [],
+    subScript: null,
     subDelay: 0,
     sub2Index: -1,
     sub2Cues: [],

@@ -14,6 +14,7 @@ export {
   delaySeconds,
   extensionOf,
   fallbackEncoding,
+  isAssFormat,
   isSubtitlePath,
   trackForced,
   trackInLanguage,

@@ -1,4 +1,5 @@
 import { hasControls, withoutControls } from './text';
+import { isAssFormat } from './tracks';
 import type { Cue } from './types';
 
 // Both parsers skip whatever they cannot read and keep the rest: a subtitle
@@ -492,8 +493,7 @@ function nthField(line: string, n: number): string {
  */
 export function parseSubtitles(text: string, ext: string): Cue[] {
   const body = text.charCodeAt(0) === 0xfeff ? text.slice(1) : text;
-  const kind = ext.toLowerCase();
-  const cues = kind === 'ass' || kind === 'ssa' ? parseAss(body) : parseSrtVtt(body);
+  const cues = isAssFormat(ext) ? parseAss(body) : parseSrtVtt(body);
   return sortByStart(cues);
 }
 

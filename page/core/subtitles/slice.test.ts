@@ -187,14 +187,20 @@ describe('selecting a track', () => {
     expect(S().toast?.text).toBe(toast);
   });
 
-  it('parses by the extension of the track path', async () => {
-    hostWith({
-      '/v/a.ASS': '[Events]\nDialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,{\\b1}Hi',
-    });
+  it('parses by the extension of the track path and keeps an ASS script whole for the styled renderer', async () => {
+    const ass = '[Events]\nDialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,{\\b1}Hi';
+    hostWith({ '/v/a.ASS': ass, '/v/b.srt': '1\n00:00:01,000 --> 00:00:02,000\nHo\n' });
     play('/v/m.mkv');
-    withTracks('/v/a.ASS');
+    withTracks('/v/a.ASS', '/v/b.srt');
     await S().selectSub(0);
     expect(S().subCues).toEqual([{ start: 1, end: 2, text: 'Hi' }]);
+    expect(S().subScript).toBe(ass);
+    await S().selectSub(1);
+    expect(S().subCues).toEqual([{ start: 1, end: 2, text: 'Ho' }]);
+    expect(S().subScript).toBeNull();
+    await S().selectSub(0);
+    await S().selectSub(-1);
+    expect(S().subScript).toBeNull();
   });
 
   it('drops a file that arrives after the video changed', async () => {

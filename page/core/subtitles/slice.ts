@@ -16,6 +16,7 @@ import {
   delaySeconds,
   extensionOf,
   fallbackEncoding,
+  isAssFormat,
   parseSubtitles,
   sortByStart,
   trackLabel,
@@ -73,17 +74,30 @@ const isSubtitleFile = (f: unknown): f is SubtitleFile =>
   typeof (f as SubtitleFile).path === 'string' &&
   typeof (f as SubtitleFile).name === 'string';
 
+interface TrackText {
+  cues: Cue[];
+  /** The whole script of an ASS or SSA track, for the styled renderer; null for other formats. */
+  script: string | null;
+}
+
+function trackText(text: string, format: string): TrackText {
+  return { cues: parseSubtitles(text, format), script: isAssFormat(format) ? text : null };
+}
+
 /** A track's cues: a file as the host decodes it, or a stream of the video the host reads out. */
-async function fileCues(track: SubtitleTrack, video: string | undefined): Promise<Cue[]> {
+async function fileCues(track: SubtitleTrack, video: string | undefined): Promise<TrackText> {
   if (track.stream !== undefined) {
     if (video === undefined) throw new Error('no video');
     const read = await readEmbeddedSubtitle(video, track.stream);
     if (typeof read?.text !== 'string') throw new Error('subtitle text missing');
-    return parseSubtitles(read.text, read.format);
+    // A subrip or mov_text stream comes as a script of the host's default style: plain lines
+    // in the user's own style suit it better.
+    const styled = isAssFormat(track.codec ?? '');
+    return { ...trackText(read.text, read.format), ...(styled ? {} : { script: null }) };
   }
   const text = await readSubtitle(track.path, fallbackEncoding(currentLanguage()));
   if (typeof text !== 'string') throw new Error('subtitle text missing');
-  return parseSubtitles(text, extensionOf(track.path));
+  return trackText(text, extensionOf(track.path));
 }
 
 export const createSubtitleSlice: Slice<SubtitleSlice> = (set, get) => {
@@ -137,6 +151,8 @@ export const createSubtitleSlice: Slice<SubtitleSlice> = (set, get) => {
     stopCueWatch();
     primaryEmbedded = n;
     readEmbedded();
+    // The engine's own cues come as plain text: nothing for the styled renderer.
+    set({ subScript: null });
     stopCueWatch = followEmbedded(track, n, { index: 'subIndex', cues: 'subCues' });
   };
 
@@ -173,7 +189,7 @@ export const createSubtitleSlice: Slice<SubtitleSlice> = (set, get) => {
     };
     let cues: Cue[];
     try {
-      cues = await fileCues(track, video);
+      ({ cues } = await fileCues(track, video));
     } catch (e) {
       if (stale()) return;
       console.warn('subtitle load failed', track.path, e);
@@ -196,7 +212,7 @@ export const createSubtitleSlice: Slice<SubtitleSlice> = (set, get) => {
       selectGen++;
       pendingTrack = null;
       stopEmbedded();
-      set({ subIndex: -1, subCues: [] });
+      set({ subIndex: -1, subCues: [], subScript: null });
       return;
     }
     const track = get().subTracks[index];
@@ -215,9 +231,9 @@ export const createSubtitleSlice: Slice<SubtitleSlice> = (set, get) => {
     const stale = () =>
       gen !== selectGen || currentPath(get()) !== video || !get().subTracks.includes(track);
 
-    let cues: Cue[];
+    let read: TrackText;
     try {
-      cues = await fileCues(track, video);
+      read = await fileCues(track, video);
     } catch (e) {
       if (stale()) return;
       pendingTrack = null;
@@ -227,14 +243,14 @@ export const createSubtitleSlice: Slice<SubtitleSlice> = (set, get) => {
     }
     if (stale()) return;
     pendingTrack = null;
-    if (!cues.length) {
+    if (!read.cues.length) {
       get().showToast(t('subEmpty'));
       return;
     }
     stopEmbedded();
     // Found by identity: discovery may have put tracks in front of a file
     // that was added by hand while it was running.
-    set({ subIndex: get().subTracks.indexOf(track), subCues: cues });
+    set({ subIndex: get().subTracks.indexOf(track), subCues: read.cues, subScript: read.script });
   };
 
   /** The current video's remembered choices, if any. */
@@ -344,6 +360,7 @@ export const createSubtitleSlice: Slice<SubtitleSlice> = (set, get) => {
     subTracks: [],
     subIndex: -1,
     subCues: [],
+    subScript: null,
     sub2Index: -1,
     sub2Cues: [],
     subDelay: 0,

@@ -76,3 +76,9 @@ export function delaySeconds(ms: number): string {
   const s = (ms / 1000).toFixed(1);
   return ms > 0 && s !== '0.0' ? `+${s}` : s === '-0.0' ? '0.0' : s;
 }
+
+/** Whether a subtitle format (an extension or the host's format name) is ASS or its SSA ancestor. */
+export function isAssFormat(format: string): boolean {
+  const kind = format.toLowerCase();
+  return kind === 'ass' || kind === 'ssa';
+}

@@ -17,6 +17,11 @@ export interface SubtitleTrack {
   stream?: number;
   /** A track of the video marked as forced: only the lines the audio leaves foreign. */
   forced?: boolean;
+  /**
+   * The stream's codec as the prober names it ("ass", "subrip", "mov_text"...). The host hands
+   * every text stream over as an ASS script; only one that was ASS or SSA in the file is styled.
+   */
+  codec?: string;
 }
 
 export interface Cue {
@@ -31,6 +36,11 @@ export interface SubtitleSlice {
   subIndex: number;
   /** Cues of the selected track, sorted by start. */
   subCues: Cue[];
+  /**
+   * The whole script of the selected track when it is ASS or SSA read by the host (a file or a
+   * stream of the video), for the styled renderer; null otherwise.
+   */
+  subScript: string | null;
   /** Position of the secondary line's track in `subTracks`, -1 when it is off; never `subIndex`. */
   sub2Index: number;
   /** Cues of the secondary track, sorted by start; they follow the primary delay and rate. */

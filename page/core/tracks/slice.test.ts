@@ -116,13 +116,15 @@ describe('the video’s own text tracks, read out of the file by the host', () =
       ['Signs (Vietnamese)', 4],
       ['French', 5],
     ]);
-    for (const [at, text] of [
-      [1, 'stream 4'],
-      [2, 'stream 5'],
-      [0, 'stream 2'],
+    // Only the stream that was ASS in the file goes to the styled renderer.
+    for (const [at, text, styled] of [
+      [1, 'stream 4', true],
+      [2, 'stream 5', false],
+      [0, 'stream 2', false],
     ] as const) {
       await S().selectSub(at);
       expect(S().subCues).toEqual([{ start: 2, end: 9, text }]);
+      expect(S().subScript !== null).toBe(styled);
     }
     expect(S().progress[pathKey(VIDEO)].tracks).toEqual({ sub: '#0' });
   });

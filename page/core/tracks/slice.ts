@@ -116,6 +116,7 @@ export const createAudioSlice: Slice<AudioSlice> = (set, get) => ({
           path: '',
           embedded: i,
           stream: f.index,
+          codec: f.codec,
           language: f.language ?? '',
           forced: f.forced,
         })),

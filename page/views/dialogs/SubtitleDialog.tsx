@@ -240,6 +240,20 @@ export function SubtitleDialog() {
 
         <SecondaryTracks />
 
+        <label className="flex items-center justify-between gap-4 px-1 py-2">
+          <span>
+            <span className="block text-body-lg text-on-surface">{t('assOverride')}</span>
+            <span className="block text-body-sm text-on-surface-variant">
+              {t('assOverrideDesc')}
+            </span>
+          </span>
+          <Switch
+            label={t('assOverride')}
+            checked={sub.assOverride}
+            onChange={(assOverride) => changeSub({ assOverride })}
+          />
+        </label>
+
         <DialogField label={t('subSize')} value={`${sub.size}%`}>
           <Slider
             label={t('subSize')}

@@ -68,8 +68,12 @@ describe('subtitle dialog', () => {
       opacity: 0.6,
       bottom: 8,
       sub2Above: false,
+      assOverride: false,
     });
     expect(preview().style.fontSize).toBe('26.4px');
+
+    fireEvent.click(screen.getByRole('switch', { name: 'Override ASS styles' }));
+    expect(useStore.getState().settings.sub).toMatchObject({ size: 150, assOverride: true });
 
     fireEvent.click(screen.getByRole('button', { name: 'None' }));
     expect(screen.queryByRole('slider', { name: 'Background opacity' })).toBeNull();

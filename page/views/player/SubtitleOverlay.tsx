@@ -14,6 +14,9 @@ import type { Cue, SubStyle } from '../../core/store';
 import { activeCues, fileTime, sameCues, splitStyle, type StyledRun } from '../../core/subtitles';
 import { useBarHeights } from './barCover';
 import { BAR_FADE_MS } from './overlayStyles';
+import { markStyledBroken, rendererFor, styledBroken } from './renderers/choose';
+import { StyledSubtitles } from './renderers/StyledSubtitles';
+import type { StartRenderer } from './renderers/types';
 import { bottomLift, topDrop, type BarCover } from './subtitlePlacement';
 
 export interface SubtitleOverlayProps {
@@ -26,6 +29,8 @@ export interface SubtitleOverlayProps {
   mini?: boolean;
   /** Whether the bars are shown over the video: the lines then step aside for them. */
   barsShown?: boolean;
+  /** The styled renderer's start, for tests; the player loads libass. */
+  startStyled?: StartRenderer;
 }
 
 const NONE: readonly Cue[] = [];
@@ -34,17 +39,26 @@ const SHADOW = '0 0 4px #000, 0 0 8px #000, 1px 1px 2px #000, -1px -1px 2px #000
 
 /**
  * The cues on screen, drawn over the video. Place it inside the positioned
- * video surface, after the video and before the spinner. The frame loop only
- * looks cues up; the component re-renders when the set of active cues, the
- * cues themselves, the delay or the style changes, never merely because time
- * passed.
+ * video surface, after the video and before the spinner. An ASS or SSA track
+ * is drawn as its script says by the styled renderer, unless the user asked
+ * for plain lines or that renderer cannot run; everything else, and the
+ * secondary line, is plain text in the user's style. For plain lines the frame
+ * loop only looks cues up; the component re-renders when the set of active
+ * cues, the cues themselves, the delay or the style changes, never merely
+ * because time passed.
  */
 export function SubtitleOverlay({
   getTime,
   mini: miniProp,
   barsShown = false,
+  startStyled,
 }: SubtitleOverlayProps) {
-  const cues = useStore((s) => s.subCues);
+  const script = useStore((s) => s.subScript);
+  const [broken, setBroken] = useState(styledBroken);
+  const override = useStore((s) => s.settings.sub.assOverride);
+  const styled = rendererFor(script, override, broken) === 'styled';
+  const allCues = useStore((s) => s.subCues);
+  const cues = styled ? (NONE as Cue[]) : allCues;
   const delay = useStore((s) => s.subDelay);
   const scale = useStore((s) => s.subScale);
   const style = useStore((s) => s.settings.sub);
@@ -64,6 +78,17 @@ export function SubtitleOverlay({
   const bottom = above ? active.length + active2.length > 0 : active.length > 0;
   return (
     <>
+      {styled && script !== null && (
+        <StyledSubtitles
+          script={script}
+          getTime={getTime}
+          start={startStyled}
+          onFailed={(reason) => {
+            markStyledBroken(reason);
+            setBroken(true);
+          }}
+        />
+      )}
       {bottom && (
         <CueBlocks
           anchor="bottom"

@@ -24,11 +24,8 @@ export function videoStyle(a: Adjust, turn: QuarterTurn = 0): CSSProperties {
     });
     parts.push('translate(-50%, -50%)');
   }
-  if (a.panX !== 0 || a.panY !== 0 || a.rotate !== 0 || a.zoom !== 1 || a.flipH || a.flipV) {
-    const sx = a.flipH ? -a.zoom : a.zoom;
-    const sy = a.flipV ? -a.zoom : a.zoom;
-    parts.push(`translate(${a.panX}px, ${a.panY}px) rotate(${a.rotate}deg) scale(${sx}, ${sy})`);
-  }
+  const adjusted = adjustTransform(a);
+  if (adjusted) parts.push(adjusted);
   // Last in the list, so the picture is made upright before the user's own turn and flips.
   if (upright.transform) parts.push(upright.transform);
   if (parts.length) style.transform = parts.join(' ');
@@ -36,4 +33,17 @@ export function videoStyle(a: Adjust, turn: QuarterTurn = 0): CSSProperties {
     style.filter = `brightness(${a.brightness}) contrast(${a.contrast}) saturate(${a.saturation}) hue-rotate(${a.hue}deg)`;
   }
   return style;
+}
+
+/**
+ * The transform of the picture's zoom, pan, rotation and flips; undefined when neutral. Whatever
+ * is drawn onto the picture (styled subtitles) takes the same one over the same box.
+ */
+export function adjustTransform(a: Adjust): string | undefined {
+  if (a.panX === 0 && a.panY === 0 && a.rotate === 0 && a.zoom === 1 && !a.flipH && !a.flipV) {
+    return undefined;
+  }
+  const sx = a.flipH ? -a.zoom : a.zoom;
+  const sy = a.flipV ? -a.zoom : a.zoom;
+  return `translate(${a.panX}px, ${a.panY}px) rotate(${a.rotate}deg) scale(${sx}, ${sy})`;
 }

@@ -10,6 +10,7 @@ export function SubtitlesPage() {
   const subLanguage = useStore((s) => s.settings.subLanguage);
   const updateSettings = useStore((s) => s.updateSettings);
   const openDialog = useStore((s) => s.openDialog);
+  const sub = useStore((s) => s.settings.sub);
 
   return (
     <SectionCard>
@@ -27,6 +28,13 @@ export function SubtitlesPage() {
           value={subLanguage}
           forcedOnly
           onChange={(value) => updateSettings({ subLanguage: value })}
+        />
+      </SettingRow>
+      <SettingRow title={t('assOverride')} desc={t('assOverrideDesc')}>
+        <Switch
+          label={t('assOverride')}
+          checked={sub.assOverride}
+          onChange={(assOverride) => updateSettings({ sub: { ...sub, assOverride } })}
         />
       </SettingRow>
       <SettingRow title={t('subStyleTitle')} desc={t('subStyleDesc')}>

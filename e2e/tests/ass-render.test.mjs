@@ -1,0 +1,141 @@
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import { test } from 'node:test';
+import { dataFolder, launch, makeHome, programPids } from '../lib/program.mjs';
+import { makeVideo } from '../lib/media.mjs';
+
+// Screens worth looking at are kept when E2E_SHOTS names a folder.
+const keep = (name, png) => process.env.E2E_SHOTS && fs.writeFileSync(path.join(process.env.E2E_SHOTS, name), png);
+
+// A sign at the top centre, a karaoke line in the middle and dialogue at the bottom.
+const SCRIPT = `[Script Info]
+ScriptType: v4.00+
+PlayResX: 640
+PlayResY: 360
+
+[V4+ Styles]
+Format: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, OutlineColour, BackColour, Bold, Italic, Underline, StrikeOut, ScaleX, ScaleY, Spacing, Angle, BorderStyle, Outline, Shadow, Alignment, MarginL, MarginR, MarginV, Encoding
+Style: Default,Arial,28,&H00FFFFFF,&H000000FF,&H00000000,&H80000000,0,0,0,0,100,100,0,0,1,2,1,2,20,20,20,1
+Style: Sign,Arial,40,&H0000FFFF,&H000000FF,&H00000000,&H00000000,1,0,0,0,100,100,0,0,1,3,0,8,10,10,10,1
+
+[Events]
+Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text
+Dialogue: 0,0:00:00.00,0:00:20.00,Sign,,0,0,0,,{\\pos(320,16)}SIGN AT THE TOP
+Dialogue: 0,0:00:00.00,0:00:20.00,Default,,0,0,0,,{\\an5\\k100}Ka{\\k100}ra{\\k100}o{\\k100}ke
+Dialogue: 0,0:00:00.00,0:00:20.00,Default,,0,0,0,,Dialogue at the bottom
+`;
+
+// The video paused at `at` seconds, and the picture's rectangle on the page.
+async function pausedAt(p, at) {
+  await p.waitFor(`const v = document.querySelector('video'); return !!v && v.readyState >= 2`);
+  await p.run(`const v = document.querySelector('video'); v.pause(); v.currentTime = ${at}`);
+  await p.waitFor(
+    `const v = document.querySelector('video'); return !v.seeking && Math.abs(v.currentTime - ${at}) < 0.1`,
+  );
+  // The element fills the surface; the picture is fitted inside it.
+  return p.run(`const v = document.querySelector('video');
+    const r = v.getBoundingClientRect();
+    const k = Math.min(r.width / v.videoWidth, r.height / v.videoHeight);
+    const w = v.videoWidth * k, h = v.videoHeight * k;
+    return { left: r.left + (r.width - w) / 2, top: r.top + (r.height - h) / 2, width: w, height: h,
+      ratio: devicePixelRatio };`);
+}
+
+// Bright pixels of the screenshot in the given band of the picture (fractions of its height).
+function brightIn(png, rect, from, to) {
+  const file = path.join(fs.mkdtempSync('/tmp/ass-shot-'), 'shot.png');
+  fs.writeFileSync(file, png);
+  const r = rect.ratio;
+  const x = Math.round(rect.left * r);
+  const y = Math.round((rect.top + rect.height * from) * r);
+  const w = Math.round(rect.width * r);
+  const h = Math.round(rect.height * (to - from) * r);
+  const raw = execFileSync('convert', [file, '-crop', `${w}x${h}+${x}+${y}`, '-depth', '8', 'rgb:-'], {
+    maxBuffer: 64 << 20,
+  });
+  let n = 0;
+  for (let i = 0; i + 2 < raw.length; i += 3) if (raw[i] > 180 && raw[i + 1] > 180) n++;
+  return n;
+}
+
+const step = (what) => process.env.E2E_VERBOSE && console.error(`step: ${what}`);
+
+// The program's window as the X server shows it. The engine's own snapshot waits for a newly
+// painted frame, which a paused page may never give.
+async function shoot(p) {
+  const [pid] = programPids(p.home);
+  const ids = execFileSync('xdotool', ['search', '--onlyvisible', '--pid', String(pid)], {
+    encoding: 'utf8',
+  })
+    .split('\n')
+    .filter(Boolean);
+  const file = path.join(fs.mkdtempSync('/tmp/ass-shot-'), 'window.png');
+  execFileSync('import', ['-silent', '-window', ids[ids.length - 1], file]);
+  return fs.readFileSync(file);
+}
+
+test('an ASS sign is drawn where its script puts it; "Override ASS styles" brings plain lines back', async () => {
+  const home = makeHome();
+  const film = path.join(home, 'Film');
+  fs.mkdirSync(film, { recursive: true });
+  const video = makeVideo(path.join(film, 'Signs.mp4'), {
+    seconds: 20,
+    size: '640x360',
+    dark: true,
+  });
+  fs.writeFileSync(path.join(film, 'Signs.ass'), SCRIPT);
+
+  let p = await launch({ home, args: [video] });
+  try {
+    const rect = await pausedAt(p, 5);
+    step('paused');
+    await p.waitFor(
+      `return document.querySelector('[data-testid="subtitle-styled"]')?.dataset.ready === 'true'`,
+      20000,
+    );
+    step('ready');
+    // The plain overlay stays out of the way of the styled drawing.
+    assert.equal(await p.run(`return document.querySelector('[data-testid="subtitle-overlay"]')`), null);
+    // The worker's first frame comes a moment after it started.
+    let top = 0;
+    let png;
+    for (let i = 0; i < 50 && top < 50; i++) {
+      png = await shoot(p);
+      top = brightIn(png, rect, 0.05, 0.2);
+      if (top < 50) await new Promise((r) => setTimeout(r, 200));
+    }
+    step(`top ${top}`);
+    keep('ass-styled.png', png);
+    assert.ok(top >= 50, `bright pixels near the top of the picture, under the top bar: ${top}`);
+    assert.ok(brightIn(png, rect, 0.4, 0.6) > 20, 'the karaoke line in the middle');
+    assert.ok(brightIn(png, rect, 0.8, 1) > 20, 'the dialogue at the bottom');
+  } finally {
+    await p.quit();
+  }
+
+  // A program whose stored settings ask for plain lines: the script's styles give way to them.
+  const home2 = makeHome();
+  fs.mkdirSync(dataFolder(home2), { recursive: true });
+  fs.writeFileSync(
+    path.join(dataFolder(home2), 'state.json'),
+    JSON.stringify({ settings: { sub: { assOverride: true } } }),
+  );
+  step('second launch');
+  p = await launch({ home: home2, args: [video] });
+  try {
+    const rect = await pausedAt(p, 5);
+    await p.waitFor(
+      `return document.querySelector('[data-testid="subtitle-overlay"]')?.textContent.includes('Dialogue at the bottom')`,
+      20000,
+    );
+    assert.equal(await p.run(`return document.querySelector('[data-testid="subtitle-styled"]')`), null);
+    const png = await shoot(p);
+    keep('ass-override.png', png);
+    assert.equal(brightIn(png, rect, 0.05, 0.2), 0, 'nothing at the top of the picture');
+    assert.ok(brightIn(png, rect, 0.6, 1) > 50, 'plain lines at the bottom');
+  } finally {
+    await p.quit();
+  }
+});
