@@ -28,16 +28,23 @@ async function sizes(program) {
   return { ...w, page };
 }
 
-async function waitSizes(program, check, ms = 20000) {
+// The window's sizes once `pick` of them equals `expected`: the host's report and the page's own
+// view of it arrive a moment apart, so a view taken in between is not yet the answer. Fails
+// with the difference when they never agree within `ms`.
+async function settleTo(program, pick, expected, ms = 20000) {
   const end = Date.now() + ms;
   let last;
   while (Date.now() < end) {
     last = await sizes(program);
-    if (check(last)) return last;
+    if (JSON.stringify(pick(last)) === JSON.stringify(expected)) return last;
     await sleep(100);
   }
-  throw new Error(`the window never settled: ${JSON.stringify(last)}`);
+  assert.deepEqual(pick(last), expected, `the window never settled: ${JSON.stringify(last)}`);
+  return last;
 }
+
+// Every size the window has, as the host and the page see it.
+const allSizes = (x) => [x.width, x.height, x.page.width, x.page.height];
 
 const key = (program, k) => program.driver.actions().sendKeys(k).perform();
 
@@ -65,10 +72,10 @@ test('in a Wayland session the program plays, goes fullscreen and mini, and keep
   let program = await launch({ home, args: [video], env: weston.env });
   try {
     await waitPlaying(program);
-    let s = await waitSizes(program, (x) => x.visible && x.width === 1280);
-    assert.deepEqual(
-      [s.width, s.height, s.page.width, s.page.height, s.page.ratio, s.scaleFactor],
-      [1280, 780, 1280, 780, 1, 1],
+    const s = await settleTo(
+      program,
+      (x) => [x.visible, ...allSizes(x), x.page.ratio, x.scaleFactor],
+      [true, 1280, 780, 1280, 780, 1, 1],
     );
     // The compositor cannot be asked to keep a window above others: the menu says so.
     assert.equal(s.alwaysOnTopAvailable, false);
@@ -86,26 +93,17 @@ test('in a Wayland session the program plays, goes fullscreen and mini, and keep
 
     // Fullscreen covers the output, and leaving it gives the window back its size.
     await key(program, 'f');
-    s = await waitSizes(program, (x) => x.fullscreen && x.page.width === 1920);
-    assert.deepEqual([s.page.width, s.page.height], [1920, 1080]);
+    await settleTo(program, (x) => [x.fullscreen, x.page.width, x.page.height], [true, 1920, 1080]);
     if (SHOTS) weston.screenshot(path.join(SHOTS, 'wayland-fullscreen.png'));
     await key(program, Key.ESCAPE);
-    s = await waitSizes(
-      program,
-      (x) =>
-        !x.fullscreen && x.page.width === 1280 && x.width === 1280 && x.page.height === x.height,
-      8000,
-    );
-    assert.deepEqual([s.width, s.height, s.page.height], [1280, 780, 780]);
+    await settleTo(program, (x) => [x.fullscreen, ...allSizes(x)], [false, 1280, 780, 1280, 780]);
 
     // The mini player takes its 480 × 270 size; staying on top is not claimed.
     await key(program, 't');
-    s = await waitSizes(program, (x) => x.page.width === 480 && x.width === 480, 8000);
-    assert.deepEqual([s.width, s.height, s.alwaysOnTop], [480, 270, false]);
+    await settleTo(program, (x) => [...allSizes(x), x.alwaysOnTop], [480, 270, 480, 270, false]);
     if (SHOTS) weston.screenshot(path.join(SHOTS, 'wayland-mini.png'));
     await key(program, 't');
-    s = await waitSizes(program, (x) => x.page.width === 1280 && x.width === 1280, 8000);
-    assert.equal(s.fullscreen, false);
+    await settleTo(program, (x) => [x.fullscreen, ...allSizes(x)], [false, 1280, 780, 1280, 780]);
 
     // A later launch hands its file to the running window.
     const other = path.join(dir, 'other.mp4');
@@ -117,7 +115,7 @@ test('in a Wayland session the program plays, goes fullscreen and mini, and keep
     // (Tracking is switched back on at once rather than when the page's timer would.)
     await program.invoke('set_window_tracking', { enabled: true });
     await program.invoke('shell:set_size', { width: 1000, height: 640 });
-    await waitSizes(program, (x) => x.page.width === 1000 && x.page.height === 640);
+    await settleTo(program, allSizes, [1000, 640, 1000, 640]);
     // The host hears of a new size only once the window has been still for a moment, and a
     // maximise within that moment would be taken for the whole change: so the normal size is
     // seen recorded first.
@@ -133,8 +131,7 @@ test('in a Wayland session the program plays, goes fullscreen and mini, and keep
     // The page's own window button, named for what it does now.
     await program.waitFor(`const b = document.querySelector('button[aria-label="Restore"]');
                            if (!b) return false; b.click(); return true;`);
-    s = await waitSizes(program, (x) => !x.maximized && x.page.width === 1000);
-    assert.deepEqual([s.width, s.height, s.page.height], [1000, 640, 640]);
+    await settleTo(program, (x) => [x.maximized, ...allSizes(x)], [false, 1000, 640, 1000, 640]);
   } finally {
     await program.quit();
     await weston.stop();
@@ -149,10 +146,10 @@ test('on a Wayland output at scale 2 the page renders at ratio 2 in a window of 
   const home = makeHome();
   const program = await launch({ home, env: weston.env });
   try {
-    const s = await waitSizes(program, (x) => x.visible && x.page.width === 1280);
-    assert.deepEqual(
-      [s.width, s.height, s.page.width, s.page.height, s.page.ratio, s.scaleFactor],
-      [1280, 780, 1280, 780, 2, 2],
+    await settleTo(
+      program,
+      (x) => [x.visible, ...allSizes(x), x.page.ratio, x.scaleFactor],
+      [true, 1280, 780, 1280, 780, 2, 2],
     );
     const monitors = await program.invoke('shell:monitors');
     assert.deepEqual(
