@@ -147,7 +147,6 @@ export async function startWestonX11() {
   // The backend passes X motion on as relative motion and leaves its pointer where it was when
   // the X pointer enters, so the two start apart. Held down, the pointer is pushed into the
   // output's corner, where the compositor stops it, and brought back: from then on they agree.
-  // The press and release land on the background.
   move(width / 2, height / 2);
   move(width / 2 + 1, height / 2 + 1);
   xdo("mousedown", 1);
