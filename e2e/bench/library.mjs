@@ -4,8 +4,10 @@
 // for short 1080p H.264 clips; thumbnails made while the player screen is shown. Only prints,
 // never fails on a slow machine. Run inside scripts/with-display.sh after a build:
 //   node bench/library.mjs
+// SHOTS=folder keeps a screenshot of the scanned library's grid.
 // Sizes: ENTRIES (stored entries, 5000), LIBRARY_VIDEOS (scanned library, 1000), LIBRARY_SECONDS
 // (its time limit, 120), CLIPS_1080 (24), PLAYER_QUEUE (videos queued when the player opens, 200).
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { makeVideo } from '../lib/media.mjs';
@@ -204,6 +206,20 @@ if (PARTS.includes('library')) {
       console.log(
         `  frames afterwards, same scrolling for 10 s: ${frameLine(await program.run('return window.__frames'))}`,
       );
+      await program.run(WATCH_FRAMES);
+      await sleep(5000);
+      console.log(
+        `  frames afterwards, 5 s without scrolling: ${frameLine(await program.run('return window.__frames'))}`,
+      );
+    }
+    if (process.env.SHOTS) {
+      fs.mkdirSync(process.env.SHOTS, { recursive: true });
+      // WebDriver's own screenshot of a grid this long did not come back; the display's does.
+      execFileSync('import', [
+        '-window',
+        'root',
+        path.join(process.env.SHOTS, 'library-thumbnails.png'),
+      ]);
     }
   } finally {
     await program.quit();
