@@ -175,7 +175,7 @@ export function makeMarkedClip(
     'ffmpeg',
     [
       '-loglevel', 'error', '-y',
-      '-f', 'lavfi', '-i', `${dark ? 'color=c=0x181818:' : 'testsrc2='}size=${size}:rate=${rate}`,
+      '-f', 'lavfi', '-i', `testsrc2=size=${size}:rate=${rate}`,
       '-f', 'lavfi', '-i', 'sine=frequency=440',
       '-t', String(seconds),
       // A grey picture underneath, so none of its colours can be taken for a marker.
