@@ -1,6 +1,7 @@
 #include "commands/commands.h"
 
 #include <array>
+#include <chrono>
 #include <climits>
 #include <exception>
 #include <filesystem>
@@ -41,6 +42,24 @@ R lift(Result<T> r, OrderedJson (*to)(const T&)) {
   return to(*r);
 }
 
+// Copies a program killed mid-repair left unfinished; one still being written by another
+// repair is younger than any repair may run.
+void sweep_unfinished(const std::string& folder) {
+  constexpr int64_t kOlderThanSeconds = 3600;
+  const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
+                          std::chrono::system_clock::now().time_since_epoch())
+                          .count();
+  for (const std::string& name :
+       platform::list_folder(folder).value_or(std::vector<std::string>{})) {
+    if (name.size() < 6 || name[0] != '.' || !name.ends_with(".part")) continue;
+    auto info = platform::file_info(folder + "/" + name, platform::Links::DoNotFollow);
+    if (info && *info && (*info)->kind == platform::FileKind::Regular &&
+        now - (*info)->modified > kOlderThanSeconds) {
+      (void)platform::remove_file(folder + "/" + name);
+    }
+  }
+}
+
 // The repaired copy of `path` (see files::repair_target), made by the helper at a temporary name
 // and renamed into place whole, so a copy under its final name is always a finished one and is
 // used again as it stands.
@@ -56,6 +75,7 @@ Result<std::string> repair_media(facts::FactsService& facts, const std::string& 
       return platform::path_to_page(base + ext);
     }
   }
+  sweep_unfinished(target->folder);
   uint64_t nonce = 0;
   if (!platform::random_bytes(&nonce, sizeof nonce)) return make_error("no random source");
   const std::string temporary =

@@ -2,6 +2,7 @@
 // read back with libavformat from its start to its end, and every failure leaves the repaired
 // folder as it was.
 #include <gtest/gtest.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -166,6 +167,17 @@ TEST_F(RepairTest, ADamagedWebmBecomesACleanOneWithTheSameStreams) {
   EXPECT_GT(fixed.packets, 225);
   // Nothing half-written is left beside it, and the same file asks for no second repair.
   EXPECT_EQ(names(out.parent_path()), std::vector<std::string>{out.filename()});
+  // An unfinished copy of a program killed mid-repair goes with the next repair; one that may
+  // still be being written stays.
+  const std::string stale = out.parent_path() / ".0123-1.part";
+  const std::string fresh = out.parent_path() / ".4567-2.part";
+  test::write_file(stale, "half");
+  test::write_file(fresh, "half");
+  const struct timeval long_ago[2] = {{1000, 0}, {1000, 0}};
+  ASSERT_EQ(::utimes(stale.c_str(), long_ago), 0);
+  ASSERT_TRUE(call(service, path("small.mp4")));
+  EXPECT_FALSE(test::exists(stale));
+  EXPECT_TRUE(test::exists(fresh));
   auto again = call(service, path("bit-errors.webm"));
   ASSERT_TRUE(again);
   EXPECT_EQ(*again, *r);
