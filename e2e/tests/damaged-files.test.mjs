@@ -60,7 +60,8 @@ test('damaged files play what they can or show the error panel, and the next vid
         for (let i = 0; i < 2000; i++) out[2000 + (next() % (out.length - 2000))] = next() % 256;
         return out;
       }),
-      ['plays', 'error panel'],
+      // The engine's demuxer gives up on it; the host's repaired copy plays.
+      ['plays'],
     ],
     [
       damaged('zeroed-blocks.mp4', fast, (b) => {

@@ -1,12 +1,14 @@
 #include "commands/commands.h"
 
 #include <array>
+#include <chrono>
 #include <climits>
 #include <exception>
 #include <filesystem>
 #include <system_error>
 
 #include "facts/facts_service.h"
+#include "facts/protocol.h"
 #include "files/files.h"
 #include "launch/launch.h"
 #include "media/media_server.h"
@@ -40,6 +42,57 @@ R lift(Result<T> r, OrderedJson (*to)(const T&)) {
   return to(*r);
 }
 
+// Copies a program killed mid-repair left unfinished; one still being written by another
+// repair is younger than any repair may run.
+void sweep_unfinished(const std::string& folder) {
+  constexpr int64_t kOlderThanSeconds = 3600;
+  const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
+                          std::chrono::system_clock::now().time_since_epoch())
+                          .count();
+  for (const std::string& name :
+       platform::list_folder(folder).value_or(std::vector<std::string>{})) {
+    if (name.size() < 6 || name[0] != '.' || !name.ends_with(".part")) continue;
+    auto info = platform::file_info(folder + "/" + name, platform::Links::DoNotFollow);
+    if (info && *info && (*info)->kind == platform::FileKind::Regular &&
+        now - (*info)->modified > kOlderThanSeconds) {
+      (void)platform::remove_file(folder + "/" + name);
+    }
+  }
+}
+
+// The repaired copy of `path` (see files::repair_target), made by the helper at a temporary name
+// and renamed into place whole, so a copy under its final name is always a finished one and is
+// used again as it stands.
+Result<std::string> repair_media(facts::FactsService& facts, const std::string& path) {
+  auto target = files::repair_target(path);
+  if (!target) return target.error();
+  if (target->size > facts::protocol::kMaxRepairInput)
+    return make_error("the file is too large to repair");
+  const std::string base = target->folder + "/" + target->stem;
+  for (const char* ext : {".webm", ".mkv"}) {
+    auto info = platform::file_info(base + ext);
+    if (info && *info && (*info)->kind == platform::FileKind::Regular) {
+      return platform::path_to_page(base + ext);
+    }
+  }
+  sweep_unfinished(target->folder);
+  uint64_t nonce = 0;
+  if (!platform::random_bytes(&nonce, sizeof nonce)) return make_error("no random source");
+  const std::string temporary =
+      target->folder + "/." + target->stem + "-" + std::to_string(nonce) + ".part";
+  auto ext = facts.repair(path, temporary);
+  if (ext && *ext != "webm" && *ext != "mkv")
+    ext = make_error("the media helper answered nonsense");
+  Result<void> placed =
+      ext ? platform::commit_file(temporary, base + "." + *ext) : Result<void>(ext.error());
+  if (!placed) {
+    // Whatever the helper left behind (it may have been stopped half-way) goes with the failure.
+    (void)platform::remove_file(temporary);
+    return placed.error();
+  }
+  return platform::path_to_page(base + "." + *ext);
+}
+
 constexpr std::span<const ArgSpec> kNoArgs;
 constexpr ArgSpec kPathsRecursive[] = {{"paths", ArgType::PathArray},
                                        {"recursive", ArgType::Boolean}};
@@ -54,7 +107,7 @@ constexpr ArgSpec kMode[] = {{"mode", ArgType::String}};
 constexpr ArgSpec kPathIndex[] = {{"path", ArgType::Path}, {"index", ArgType::Number}};
 constexpr ArgSpec kPathKey[] = {{"path", ArgType::Path}, {"key", ArgType::String}};
 
-const std::array<Command, 21> kCommands{{
+const std::array<Command, 22> kCommands{{
     {"scan_videos", kPathsRecursive, RunsOn::WorkerPool, "VideoFile[]",
      [](const Json& a, HostState&) -> R {
        auto r = files::scan_videos(strs(a, "paths"), a.at("recursive").get<bool>());
@@ -182,6 +235,15 @@ const std::array<Command, 21> kCommands{{
        out["thumb"] = std::move(*stored);
        out["dur"] = made->duration;
        return out;
+     }},
+    // A clean copy of a damaged file for the page to play in its place when the engine refuses
+    // the file itself.
+    {"repair_media", kPath, RunsOn::WorkerPool, "string",
+     [](const Json& a, HostState& s) -> R {
+       if (!s.facts) return make_error("media facts are not available");
+       auto r = repair_media(*s.facts, str(a, "path"));
+       if (!r) return r.error();
+       return OrderedJson(std::move(*r));
      }},
 }};
 

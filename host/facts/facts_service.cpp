@@ -143,4 +143,13 @@ Result<ThumbnailBytes> FactsService::thumbnail(const std::string& path) {
   return out;
 }
 
+Result<std::string> FactsService::repair(const std::string& path, const std::string& temporary) {
+  if (path.empty() || path.find('\0') != std::string::npos) {
+    return make_error("No such file or directory");
+  }
+  return request(std::string(1, proto::kRepair) +
+                     proto::put_u32(static_cast<uint32_t>(temporary.size())) + temporary + path,
+                 options_.repair_limit);
+}
+
 }  // namespace orvena::facts

@@ -21,6 +21,9 @@ struct HelperOptions {
   std::chrono::milliseconds subtitle_limit{20000};
   // A file that takes longer has no thumbnail; the page shows the film icon for it.
   std::chrono::milliseconds thumbnail_limit{15000};
+  // A copy of a damaged file runs at the disk's speed: a small file takes milliseconds, the
+  // largest one taken (remux.h) about a minute on a slow disk.
+  std::chrono::milliseconds repair_limit{90000};
   // Helpers at most, each serving one request at a time; more requests wait for a free one.
   size_t helpers = 2;
   bool test_hooks = false;  // start helpers that obey the crash and hang requests
@@ -46,6 +49,10 @@ class FactsService {
   Result<std::string> embedded_subtitle(const std::string& path, int index);
   // The library thumbnail of `path` as JPEG bytes, with the duration the file gives.
   Result<ThumbnailBytes> thumbnail(const std::string& path);
+
+  // A clean copy of `path` written to `temporary`, a new file the helper creates (the caller
+  // removes it on failure and puts it in place on success); answers its file name extension.
+  Result<std::string> repair(const std::string& path, const std::string& temporary);
 
   // One raw request (protocol.h) with its time limit: the answer's body after the 'O', or the
   // error. The two calls above and the tests' crash and hang requests go through here.

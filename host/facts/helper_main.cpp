@@ -14,6 +14,7 @@
 
 #include "facts/probe.h"
 #include "facts/protocol.h"
+#include "facts/remux.h"
 #include "facts/thumbnail.h"
 
 extern "C" {
@@ -76,6 +77,16 @@ std::string serve(std::string_view req, bool hooks) {
     if (!thumb) return answer(thumb.error());
     const double ms = std::min(thumb->duration * 1000.0, 4e9);
     return answer(proto::put_u32(static_cast<uint32_t>(std::lround(ms))) + thumb->jpeg);
+  }
+  if (kind == proto::kRepair && req.size() >= 4) {
+    const uint32_t out_size = proto::get_u32(req.data());
+    req.remove_prefix(4);
+    if (out_size > req.size()) return answer(make_error("malformed request"));
+    auto src = facts::FileSource::open(std::string(req.substr(out_size)));
+    if (!src) return answer(src.error());
+    auto out = platform::create_new_file(std::string(req.substr(0, out_size)));
+    if (!out) return answer(out.error());
+    return answer(facts::remux_clean(**src, *out));
   }
   if (hooks && kind == proto::kTestAbort) std::abort();
   if (hooks && kind == proto::kTestHang) {

@@ -3,7 +3,8 @@
 // little-endian length, then that many bytes. A request starts with its kind letter; the path
 // travels as raw bytes, since a file name need not be UTF-8. An answer starts with 'O' (then the
 // result: facts as JSON text, a subtitle as ASS text, a thumbnail as its duration in
-// milliseconds, 4 bytes little-endian, followed by the JPEG) or 'E' (then the reason).
+// milliseconds, 4 bytes little-endian, followed by the JPEG, a repair as an extension) or 'E' (then
+// the reason).
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -13,6 +14,9 @@ namespace orvena::facts::protocol {
 inline constexpr char kFacts = 'F';      // + path
 inline constexpr char kSubtitle = 'S';   // + 4-byte little-endian stream index + path
 inline constexpr char kThumbnail = 'T';  // + path
+// + 4-byte little-endian length of the output path + the output path (a new file the helper
+// creates) + the input path; answered with the output's file name extension.
+inline constexpr char kRepair = 'R';
 // Only a helper started with kTestHooksFlag obeys these two; the tests use them to prove that a
 // crashing or hanging helper costs one request, never the program.
 inline constexpr char kTestAbort = 'A';
@@ -21,6 +25,9 @@ inline constexpr const char* kTestHooksFlag = "--test-hooks";
 
 inline constexpr char kOk = 'O';
 inline constexpr char kError = 'E';
+
+// Larger files are not repaired: a repair is for a damaged download, not for every film.
+inline constexpr uint64_t kMaxRepairInput = uint64_t{2} << 30;
 
 inline constexpr uint32_t kMaxRequest = 1 << 20;
 // A subtitle script of a feature film is a few hundred KiB; this leaves room for the outliers.

@@ -57,6 +57,15 @@ Result<std::string> save_thumb(const std::string& key, const std::string& base64
 // The thumbnail file of `key` (the name save_thumb gives it) replaced by `jpeg`; its path in the
 // page's form.
 Result<std::string> store_thumb(const std::string& key, std::string_view jpeg);
+// Where the clean copy of a damaged file goes: the "repaired" folder beside the thumbnails
+// (created on call) and a name stem that changes with the file's size and modification time, so
+// that a file replaced since is repaired afresh. An error when the file cannot be looked at.
+struct RepairTarget {
+  std::string folder;
+  std::string stem;
+  uint64_t size = 0;  // of the file to repair
+};
+Result<RepairTarget> repair_target(const std::string& path);
 // Answers through `done`, later, on the calling thread's main context (see platform.h).
 void reveal_in_explorer(const std::string& path, std::function<void(Result<void>)> done);
 Result<void> open_with_default(const std::string& path);

@@ -116,6 +116,25 @@ Result<std::string> store_thumb(const std::string& key, std::string_view jpeg) {
   return write_bytes(*thumbs, text::fnv1a_text_id(key) + ".jpg", jpeg);
 }
 
+Result<RepairTarget> repair_target(const std::string& path) {
+  auto info = platform::file_info(path);
+  if (!info) return info.error();
+  if (!*info) return make_error(std::strerror(ENOENT));
+  if ((*info)->kind != platform::FileKind::Regular) return make_error("not a regular file");
+  auto local = platform::local_data_folder();
+  if (!local) return local.error();
+  fs::path folder = *local / "repaired";
+  auto made = platform::make_folders(folder.native());
+  if (!made) return made.error();
+  const auto& i = **info;
+  RepairTarget t;
+  t.folder = folder.native();
+  t.stem = text::fnv1a_text_id(path + '\0' + std::to_string(i.size) + '\0' +
+                               std::to_string(i.modified) + '.' + std::to_string(i.modified_ns));
+  t.size = i.size;
+  return t;
+}
+
 Result<std::string> save_screenshot(const std::string& base64_png, const std::string& file_name) {
   auto pictures = platform::pictures_folder();
   if (!pictures) return make_error("the Pictures folder cannot be determined");

@@ -237,6 +237,47 @@ Result<void> replace_file_contents(const std::string& path, std::string_view byt
   return flush_folder(dir);
 }
 
+Result<Descriptor> create_new_file(const std::string& path) {
+  if (path.empty() || has_nul(path)) return os_error(EINVAL);
+  Descriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+  if (!fd) return os_error(errno);
+  return fd;
+}
+
+Result<void> write_at(const Descriptor& file, const void* data, size_t size, uint64_t offset) {
+  auto* p = static_cast<const char*>(data);
+  while (size > 0) {
+    ssize_t n = ::pwrite(file.get(), p, size, static_cast<off_t>(offset));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return os_error(errno);
+    }
+    p += n;
+    size -= static_cast<size_t>(n);
+    offset += static_cast<uint64_t>(n);
+  }
+  return {};
+}
+
+Result<void> commit_file(const std::string& temporary, const std::string& path) {
+  if (has_nul(temporary) || has_nul(path)) return os_error(EINVAL);
+  std::string dir, name;
+  if (!split(path, dir, name)) return os_error(EISDIR);
+  // Data first, then the name, as in replace_file_contents.
+  Descriptor fd(::open(temporary.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) return os_error(errno);
+  if (::fsync(fd.get()) != 0) return os_error(errno);
+  if (::close(fd.release()) != 0) return os_error(errno);
+  if (::rename(temporary.c_str(), path.c_str()) != 0) return os_error(errno);
+  return flush_folder(dir);
+}
+
+Result<void> remove_file(const std::string& path) {
+  if (has_nul(path)) return os_error(EINVAL);
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) return os_error(errno);
+  return {};
+}
+
 Result<void> make_folders(const std::string& path, unsigned mode) {
   if (path.empty()) return make_error("empty folder path");
   if (has_nul(path)) return os_error(EINVAL);

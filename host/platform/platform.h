@@ -161,6 +161,16 @@ Result<FilePartSent> send_file_part(const Descriptor& out, const Descriptor& fil
 // path each replace it whole; the last one wins.
 Result<void> replace_file_contents(const std::string& path, std::string_view bytes);
 
+// A file too large to hold in memory, put in place the same way by two steps: written at a
+// temporary name through create_new_file and write_at (by this process or a helper), then
+// commit_file flushes it to the disk, renames it over `path` and flushes the folder entry.
+// create_new_file never opens an existing file. remove_file takes away a temporary file that
+// is given up; a missing file is no error.
+Result<Descriptor> create_new_file(const std::string& path);
+Result<void> write_at(const Descriptor& file, const void* data, size_t size, uint64_t offset);
+Result<void> commit_file(const std::string& temporary, const std::string& path);
+Result<void> remove_file(const std::string& path);
+
 // mkdir -p. New folders get `mode` (before the umask); existing ones are left as they are.
 Result<void> make_folders(const std::string& path, unsigned mode = 0777);
 

@@ -253,6 +253,7 @@ export const COMMANDS = {
   media_facts: call(PATH, 'MediaFacts'),
   read_embedded_subtitle: call([arg('path', 'path'), arg('index', 'number')], 'EmbeddedSubtitle'),
   make_thumbnail: call([arg('path', 'path'), arg('key', 'string')], 'Thumbnail'),
+  repair_media: call(PATH, 'string'),
 } as const satisfies Record<string, CallSpec>;
 
 export const SHELL_OPERATIONS = {
@@ -383,6 +384,12 @@ export const readEmbeddedSubtitle = (path: string, index: number) =>
  * `key`; fails for a file without a picture, or when the helper crashed or overran its limit.
  */
 export const makeThumbnail = (path: string, key: string) => send('make_thumbnail', { path, key });
+/**
+ * A clean copy of a damaged `path` (its packets copied into a new WebM or Matroska file in the
+ * host's cache, made once per version of the file); fails for a file the helper cannot read,
+ * one without a picture, or one too large to repair.
+ */
+export const repairMedia = (path: string) => send('repair_media', { path });
 
 // --- shell operations (logical pixels unless noted) ---------------------------
 

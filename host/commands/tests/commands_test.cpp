@@ -39,14 +39,14 @@ Outcome call(HostState& s, const std::string& name, const Json& args) {
 
 }  // namespace
 
-TEST(Commands, TableHoldsTheTwentyOneNames) {
+TEST(Commands, TableHoldsTheTwentyTwoNames) {
   std::set<std::string_view> names;
   for (const auto& c : command_table()) {
     names.insert(c.name);
     EXPECT_GE(c.name.size(), 6u);
     EXPECT_LE(c.name.size(), 22u);
   }
-  EXPECT_EQ(names.size(), 21u);
+  EXPECT_EQ(names.size(), 22u);
 }
 
 // A folder on a share that has gone away, or a busy disk, can hold any call that touches the
@@ -72,6 +72,7 @@ TEST(Commands, FileWorkNeverRunsOnTheWindowsThread) {
       {"media_facts", {{"path", "/a.mp4"}}},
       {"read_embedded_subtitle", {{"path", "/a.mkv"}, {"index", 2}}},
       {"make_thumbnail", {{"path", "/a.mp4"}, {"key", "\\a.mp4|1"}}},
+      {"repair_media", {{"path", "/a.webm"}}},
   };
   for (const auto& [name, args] : calls) {
     std::vector<std::pair<RunsOn, std::function<void()>>> spawned;

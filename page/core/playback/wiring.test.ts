@@ -4,6 +4,9 @@ import { useStore } from '../store';
 import { engine } from '../engine/engine';
 import { FakeTextTrack, FakeVideo } from '../engine/fakeVideo';
 import { clearMediaUrls } from '../engine/mediaUrl';
+import { forgetFacts } from '../facts/facts';
+import { pathKey } from '../paths';
+import { createRepairs } from './repair';
 import { playerFrames } from './frames';
 import {
   LOADING_CHECK_MS,
@@ -38,6 +41,7 @@ function wire() {
     requestFrame: (cb) => frames.push(cb),
     cancelFrame: () => {},
     now: () => clock,
+    repairs: createRepairs(),
   });
 }
 
@@ -687,5 +691,118 @@ describe('a source that never gets its metadata', () => {
     happen();
     expect(S().error).toBeNull();
     expect(video.src).toBe('http://127.0.0.1:9/t/a.mp4');
+  });
+});
+
+describe('a file the engine refuses', () => {
+  const VIDEO_FACTS = {
+    duration: 10,
+    format: 'matroska',
+    streams: [{ index: 0, kind: 'video', codec: 'vp8' }],
+    chapters: [],
+  };
+  let facts: unknown;
+  let repairs: string[];
+  let answer: () => string;
+  beforeEach(() => {
+    forgetFacts();
+    facts = VIDEO_FACTS;
+    repairs = [];
+    answer = () => '/v/fixed.webm';
+    host.handlers.media_facts = () => facts;
+    host.handlers.repair_media = ({ path }) => {
+      repairs.push(String(path));
+      return answer();
+    };
+  });
+  afterEach(forgetFacts);
+
+  async function refusedAtOnce(code: number) {
+    S().playFiles([file('a.webm'), file('b.mp4')], 0);
+    wire();
+    await flush();
+    video.fail(code);
+    await flush();
+  }
+
+  it.each([3, 4])(
+    'plays a repaired copy of a video refused with code %i, and keeps the file opened everywhere else',
+    async (code) => {
+      await refusedAtOnce(code);
+      expect(repairs).toEqual(['/v/a.webm']);
+      expect(video.src).toBe('http://127.0.0.1:9/t/fixed.webm');
+      expect(S()).toMatchObject({ error: null, loading: true, index: 0 });
+      video.error = null;
+      video.loadMetadata(60);
+      expect(S()).toMatchObject({ error: null, playing: true, duration: 60 });
+      expect(engine.loadedPath).toBe('/v/a.webm');
+      expect(host.callsTo('shell:set_title')).toEqual([{ title: 'a.webm' }]);
+      video.currentTime = 20;
+      video.emit('timeupdate');
+      S().saveProgress();
+      expect(S().progress[pathKey('/v/a.webm')]).toBeDefined();
+      expect(S().progress[pathKey('/v/fixed.webm')]).toBeUndefined();
+    },
+  );
+
+  it('shows the error panel when the copy is refused too, and asks the host once per file', async () => {
+    await refusedAtOnce(4);
+    video.fail(4);
+    await flush();
+    expect(S()).toMatchObject({ error: 'errFormat', loading: false });
+    expect(video.src).toBe('http://127.0.0.1:9/t/fixed.webm');
+    // Started again: the same copy at once, and one more failure of it shows the panel again.
+    S().playIndex(0);
+    await flush();
+    video.fail(4);
+    await flush();
+    expect(video.src).toBe('http://127.0.0.1:9/t/fixed.webm');
+    video.fail(4);
+    await flush();
+    expect(S().error).toBe('errFormat');
+    expect(repairs).toEqual(['/v/a.webm']);
+  });
+
+  it.each([
+    ['a sound file', 4, { ...VIDEO_FACTS, streams: [{ index: 0, kind: 'audio' }] }, 'errFormat'],
+    ['a file the prober cannot read', 4, null, 'errFormat'],
+    ['a network error', 2, VIDEO_FACTS, 'errNetwork'],
+    ['an unknown error', 1, VIDEO_FACTS, 'errUnknown'],
+  ] as const)('shows the error panel at once for %s, unrepaired', async (_, code, known, key) => {
+    facts = known;
+    await refusedAtOnce(code);
+    expect(S().error).toBe(key);
+    expect(repairs).toEqual([]);
+  });
+
+  it('shows the error panel when the repair fails', async () => {
+    answer = () => {
+      throw new Error('not a media file');
+    };
+    await refusedAtOnce(4);
+    expect(repairs).toEqual(['/v/a.webm']);
+    expect(S()).toMatchObject({ error: 'errFormat', loading: false });
+  });
+
+  it('does not repair a video that played before its error', async () => {
+    S().playFiles([file('a.webm')], 0);
+    wire();
+    await flush();
+    video.loadMetadata(10);
+    video.fail(3);
+    await flush();
+    expect(S().error).toBe('errDecode');
+    expect(repairs).toEqual([]);
+  });
+
+  it('drops a copy that arrives after another entry started', async () => {
+    let finish: (p: string) => void = () => {};
+    host.handlers.repair_media = () => new Promise<string>((resolve) => (finish = resolve));
+    await refusedAtOnce(4);
+    S().playIndex(1);
+    await flush();
+    finish('/v/fixed.webm');
+    await flush();
+    expect(video.src).toBe('http://127.0.0.1:9/t/b.mp4');
   });
 });

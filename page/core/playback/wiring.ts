@@ -6,7 +6,7 @@ import { useCallback, useRef, useState } from 'react';
 import { engine, isSubtitleKind } from '../engine/engine';
 import { mediaErrorKey } from '../engine/errors';
 import { mediaUrl } from '../engine/mediaUrl';
-import { t } from '../i18n';
+import { t, type MessageKey } from '../i18n';
 import { pathKey } from '../paths';
 import { resumePosition } from '../queue/history';
 import { currentItem } from '../queue/select';
@@ -14,6 +14,7 @@ import { clockText } from '../queue/text';
 import { setWindowTitle } from '../shell';
 import { useStore } from '../store';
 import { playerFrames } from './frames';
+import { createRepairs, type Repairs } from './repair';
 
 /** A seek shows the spinner only when it takes longer than this. */
 export const BUFFERING_DELAY_MS = 250;
@@ -43,7 +44,11 @@ export interface WireOptions {
   cancelFrame?: (id: number) => void;
   /** Page time in milliseconds, on the animation frames' clock (tests). */
   now?: () => number;
+  /** Repaired copies of refused files; one set for the page's life unless told (tests). */
+  repairs?: Repairs;
 }
+
+const pageRepairs = createRepairs();
 
 const get = useStore.getState;
 const update = useStore.setState;
@@ -123,6 +128,7 @@ function mirrorEvents(
   source: SourceState,
   show: (shown: boolean) => void,
   onTime: () => void,
+  repairs: Repairs,
 ): () => void {
   let seekingTimer: ReturnType<typeof setTimeout> | undefined;
   const clearSeekingTimer = () => {
@@ -134,13 +140,31 @@ function mirrorEvents(
   // its time, errors and end must not be taken for the new entry's.
   const holdsCurrent = () => source.path !== null && source.path === currentItem(get())?.path;
 
+  // The source start whose metadata arrived: a file that got that far was not refused.
+  let metadataKey = '';
+  const showError = (key: MessageKey) => update({ error: key, loading: false, playing: false });
+  // A file the engine refuses before its metadata gets one try with a repaired copy as the
+  // element's source, with the spinner meanwhile; only the source changes, never the entry.
+  const refused = (key: MessageKey) => {
+    const at = source.key;
+    const path = source.path;
+    const copy = path !== null && metadataKey !== at ? repairs.attempt(at, path, key) : null;
+    if (copy === null) return showError(key);
+    void copy.then((url) => {
+      if (source.key !== at || !holdsCurrent()) return;
+      if (url === null) return showError(key);
+      engine.setSource(url);
+      engine.setRate(get().rate);
+    });
+  };
+
   const late = watchLateTracks(el, source);
   const stalls = guardStalls(el);
   const loading = guardLoading(el, (key) => {
     if (!holdsCurrent()) return;
     // The engine might still come up with something; nothing should play behind the panel.
     engine.setSource(null);
-    update({ error: key, loading: false, playing: false });
+    refused(key);
   });
 
   const handlers: Record<string, () => void> = {
@@ -150,6 +174,7 @@ function mirrorEvents(
       // Metadata of a source the element is about to give up.
       if (!item || item.path !== source.path) return;
       engine.loadedPath = item.path;
+      metadataKey = source.key;
       show(true);
       const duration = Number.isFinite(el.duration) ? el.duration : 0;
       update({
@@ -190,7 +215,7 @@ function mirrorEvents(
     },
     error: () => {
       if (!el.getAttribute('src') || !holdsCurrent()) return;
-      update({ error: mediaErrorKey(el.error?.code), loading: false, playing: false });
+      refused(mediaErrorKey(el.error?.code));
     },
     play: () => {
       update({ playing: true });
@@ -556,7 +581,13 @@ export function wireVideo(el: HTMLVideoElement, options: WireOptions = {}): () =
 
   const loader = loadSources(show);
   const loop = runFrameLoop(el, options);
-  const stopEvents = mirrorEvents(el, loader.source, show, loop.tick);
+  const stopEvents = mirrorEvents(
+    el,
+    loader.source,
+    show,
+    loop.tick,
+    options.repairs ?? pageRepairs,
+  );
 
   return () => {
     // Leaving the player (for settings, say) keeps the place for coming back.
