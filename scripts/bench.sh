@@ -15,6 +15,8 @@ echo "==== page: subtitle parsing and lookup"
 (cd page && npm run --silent bench:subs)
 echo "==== page: seeks issued under key repeat"
 (cd page && npx vite-node bench/seeks.ts)
+echo "==== subtitles: frame times and CPU while 1080p plays, none, SubRip and karaoke ASS"
+(cd e2e && bash ../scripts/with-display.sh node bench/subtitle-cost.mjs)
 echo "==== library: 5,000 stored videos and thumbnail captures"
 (cd e2e && bash ../scripts/with-display.sh node bench/library.mjs)
 echo "==== memory across videos and seeks, idle CPU (LONG_MINUTES=20 for the full figure)"
