@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { resetWarmUp, warmUpMedia } from './warmUp';
+import { resetWarmUp, warmUpElement, warmUpMedia } from './warmUp';
 
 describe('media warm-up', () => {
   afterEach(() => {
@@ -21,13 +21,7 @@ describe('media warm-up', () => {
     return { made, revoke };
   }
 
-  it.each([
-    [
-      'its first frame has loaded',
-      (el: HTMLVideoElement) => el.dispatchEvent(new Event('loadeddata')),
-    ],
-    ['the engine refuses the clip', (el: HTMLVideoElement) => el.dispatchEvent(new Event('error'))],
-  ])('preloads one silent, detached clip and lets it go once %s', (_, settle) => {
+  it('preloads one silent, detached clip and keeps it however the engine answers', () => {
     vi.useFakeTimers();
     const { made, revoke } = stubUrls();
     const play = vi.spyOn(HTMLMediaElement.prototype, 'play');
@@ -39,21 +33,13 @@ describe('media warm-up', () => {
     expect(el.muted).toBe(true);
     expect(el.getAttribute('src')).toBe('blob:warm');
     expect(el.isConnected).toBe(false);
-    settle(el);
-    expect(el.getAttribute('src')).toBeNull();
-    expect(load).toHaveBeenCalled();
-    expect(revoke).toHaveBeenCalledWith('blob:warm');
-    expect(play).not.toHaveBeenCalled();
-  });
-
-  it('keeps its clip while the engine has not answered, however long that takes', () => {
-    vi.useFakeTimers();
-    const { made, revoke } = stubUrls();
-    const load = vi.spyOn(HTMLMediaElement.prototype, 'load').mockImplementation(() => {});
-    warmUpMedia();
+    expect(warmUpElement()).toBe(el);
+    // Its first frame, the engine reading on, a long wait: never taken apart.
+    el.dispatchEvent(new Event('loadeddata'));
     vi.advanceTimersByTime(60_000);
-    expect(made[0].getAttribute('src')).toBe('blob:warm');
+    expect(el.getAttribute('src')).toBe('blob:warm');
     expect(load).not.toHaveBeenCalled();
     expect(revoke).not.toHaveBeenCalled();
+    expect(play).not.toHaveBeenCalled();
   });
 });

@@ -7,6 +7,8 @@ import { mark } from '../trace';
 import { WARM_CLIP_MP4 } from './warmClip';
 
 let started = false;
+/** The warm-up's element, held so that it is never collected mid-load. */
+let kept: HTMLVideoElement | null = null;
 
 /** Starts the warm-up once per page; later calls do nothing. */
 export function warmUpMedia(): void {
@@ -22,27 +24,28 @@ export function warmUpMedia(): void {
   } catch {
     return; // nothing to warm with; the first video pays as before
   }
-  // The element is let go only once the engine is done with it. Taking its source away while
-  // the engine still prerolls it can deadlock the engine's main thread: its pipeline waits
-  // for a streaming thread that waits for data the main thread delivers (seen as a page frozen
-  // at start, when the user's own video was set within the warm-up's first moments).
-  const done = (e: Event) => {
-    el.removeEventListener('loadeddata', done);
-    el.removeEventListener('error', done);
-    mark(`media warm-up ${e.type}`);
-    el.removeAttribute('src');
-    el.load();
-    URL.revokeObjectURL(url);
-  };
+  // The element is kept for the page's life, never given a new source or taken apart. Taking
+  // the source away deadlocked the engine's main thread (a page frozen at start): the
+  // pipeline's teardown waits for a streaming thread that waits for data only the main thread
+  // delivers. And the engine never finishes reading this clip (no `suspend`, its network state
+  // stays loading), so no later moment is safe either. Kept, it costs a paused pipeline of a
+  // tiny clip (the tree's memory at rest differed by less than run-to-run noise).
+  const onLoaded = () => mark('media warm-up first frame');
   el.muted = true;
   el.preload = 'auto';
-  el.addEventListener('loadeddata', done);
-  el.addEventListener('error', done);
+  el.addEventListener('loadeddata', onLoaded, { once: true });
+  kept = el;
   mark('media warm-up start');
   el.src = url;
+}
+
+/** The warm-up's element while the page lives; null before it started or without one. */
+export function warmUpElement(): HTMLVideoElement | null {
+  return kept;
 }
 
 /** For tests: lets the next call warm up again. */
 export function resetWarmUp(): void {
   started = false;
+  kept = null;
 }
