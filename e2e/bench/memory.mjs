@@ -23,7 +23,8 @@ import os from 'node:os';
 import path from 'node:path';
 import { Key } from 'selenium-webdriver';
 import { loopVideo, makeVideo } from '../lib/media.mjs';
-import { BINARY, launch, makeHome, programPids, sleep } from '../lib/program.mjs';
+import { BINARY, launch, makeHome, sleep } from '../lib/program.mjs';
+import { CLK_TCK, cpuTicks, processTree } from '../lib/procs.mjs';
 
 const CHANGES = Number(process.env.CHANGES ?? 22);
 const CLIP_SECONDS = Number(process.env.CLIP_SECONDS ?? 6);
@@ -36,49 +37,6 @@ const load = () => execFileSync('uptime', { encoding: 'utf8' }).trim();
 
 // --- the program's process tree and its figures from /proc
 
-function children() {
-  const byParent = new Map();
-  for (const d of fs.readdirSync('/proc')) {
-    if (!/^\d+$/.test(d)) continue;
-    try {
-      const stat = fs.readFileSync(`/proc/${d}/stat`, 'utf8');
-      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-      if (!byParent.has(ppid)) byParent.set(ppid, []);
-      byParent.get(ppid).push(Number(d));
-    } catch {
-      // ended meanwhile
-    }
-  }
-  return byParent;
-}
-
-function processName(pid) {
-  try {
-    const exe = path.basename(fs.readlinkSync(`/proc/${pid}/exe`));
-    if (exe === path.basename(BINARY)) return 'host';
-    if (exe.startsWith('WebKitWebProcess')) return 'web';
-    if (exe.startsWith('WebKitNetworkProcess')) return 'network';
-    if (exe.startsWith('WebKitGPUProcess')) return 'gpu';
-    return exe;
-  } catch {
-    return null;
-  }
-}
-
-/** The host and every process below it, each as {pid, name}. */
-function tree(home) {
-  const hosts = programPids(home);
-  const byParent = children();
-  const out = [];
-  const walk = (pid) => {
-    const name = processName(pid);
-    if (name) out.push({ pid, name });
-    for (const c of byParent.get(pid) ?? []) walk(c);
-  };
-  for (const h of hosts) walk(h);
-  return out;
-}
-
 function pss(pid) {
   try {
     const text = fs.readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
@@ -89,22 +47,10 @@ function pss(pid) {
   }
 }
 
-const CLK_TCK = 100;
-function cpuTicks(pid) {
-  try {
-    const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
-    const f = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-    // utime and stime are fields 14 and 15 of the whole line.
-    return Number(f[11]) + Number(f[12]);
-  } catch {
-    return 0;
-  }
-}
-
 /** PSS per process kind (MiB), summed when a kind has several processes. */
 function memory(home) {
   const by = {};
-  for (const { pid, name } of tree(home)) {
+  for (const { pid, name } of processTree(home)) {
     const m = pss(pid);
     by[name] ??= { pss: 0, anon: 0, n: 0 };
     by[name].pss += m.pss;
@@ -270,14 +216,14 @@ const VIDEO = `document.querySelector('video[data-testid="player-video"]')`;
 
 /** CPU of the tree over `seconds`, in % of one core; nothing talks to the page meanwhile. */
 async function idleCpu(program, label, seconds = 10) {
-  const pids = tree(program.home);
+  const pids = processTree(program.home);
   const before = pids.map(({ pid }) => cpuTicks(pid));
   const t0 = process.hrtime.bigint();
   await sleep(seconds * 1000);
   const wall = Number(process.hrtime.bigint() - t0) / 1e9;
   const per = {};
   pids.forEach(({ pid, name }, i) => {
-    per[name] = (per[name] ?? 0) + (cpuTicks(pid) - before[i]) / CLK_TCK;
+    per[name] = (per[name] ?? 0) + ((cpuTicks(pid) ?? 0) - (before[i] ?? 0)) / CLK_TCK;
   });
   const total = Object.values(per).reduce((a, b) => a + b, 0);
   const parts = Object.entries(per)

@@ -16,12 +16,12 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { makeVideo } from '../lib/media.mjs';
-import { BINARY, launch, makeHome, programPids, sleep } from '../lib/program.mjs';
+import { launch, makeHome, sleep } from '../lib/program.mjs';
+import { CLK_TCK, cpuTicks, processTree } from '../lib/procs.mjs';
 
 const SECONDS = Number(process.env.MEASURE_SECONDS ?? 10);
 const CLIP_SECONDS = Number(process.env.CLIP_SECONDS ?? 24);
 const SHOTS = process.env.SHOTS ?? '';
-const CLK_TCK = 100;
 const VIDEO = `document.querySelector('video[data-testid="player-video"]')`;
 
 const load = () => execFileSync('uptime', { encoding: 'utf8' }).trim().replace(/.*load average: /, '');
@@ -97,59 +97,6 @@ ${events.join('\n')}
 }
 
 // --- the program's process tree and its CPU from /proc
-
-function childrenByParent() {
-  const byParent = new Map();
-  for (const d of fs.readdirSync('/proc')) {
-    if (!/^\d+$/.test(d)) continue;
-    try {
-      const stat = fs.readFileSync(`/proc/${d}/stat`, 'utf8');
-      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-      if (!byParent.has(ppid)) byParent.set(ppid, []);
-      byParent.get(ppid).push(Number(d));
-    } catch {
-      // ended meanwhile
-    }
-  }
-  return byParent;
-}
-
-function processName(pid) {
-  try {
-    const exe = path.basename(fs.readlinkSync(`/proc/${pid}/exe`));
-    if (exe === path.basename(BINARY)) return 'host';
-    if (exe.startsWith('WebKitWebProcess')) return 'web';
-    if (exe.startsWith('WebKitNetworkProcess')) return 'network';
-    if (exe.startsWith('WebKitGPUProcess')) return 'gpu';
-    return exe;
-  } catch {
-    return null;
-  }
-}
-
-/** The host and every process below it, each as {pid, name}. */
-function tree(home) {
-  const byParent = childrenByParent();
-  const out = [];
-  const walk = (pid) => {
-    const name = processName(pid);
-    if (name) out.push({ pid, name });
-    for (const c of byParent.get(pid) ?? []) walk(c);
-  };
-  for (const h of programPids(home)) walk(h);
-  return out;
-}
-
-function cpuTicks(pid) {
-  try {
-    const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
-    const f = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-    // utime and stime, fields 14 and 15 of the whole line.
-    return Number(f[11]) + Number(f[12]);
-  } catch {
-    return null; // ended during the window
-  }
-}
 
 // --- inside the page: a requestAnimationFrame loop that keeps the gaps between frames
 
@@ -232,7 +179,7 @@ async function run(label, sidecar) {
     await program.driver.actions().move({ origin: surface }).perform();
     await sleep(3500);
 
-    const pids = tree(home);
+    const pids = processTree(home);
     await program.run(WATCH_FRAMES);
     const before = pids.map(({ pid }) => cpuTicks(pid));
     const t0 = process.hrtime.bigint();
