@@ -288,3 +288,18 @@ export async function animationsSettled(program, selector) {
     selector,
   );
 }
+
+// The entry of the open menu panel at `panel` whose text starts with `label`, once it is there.
+export async function menuEntry(program, panel, label, ms = 10000) {
+  try {
+    return await program.waitFor(
+      `return [...document.querySelectorAll(arguments[0] + ' [role^="menuitem"]')]
+         .find((e) => e.textContent.trim().startsWith(arguments[1])) || null`,
+      ms,
+      panel,
+      label,
+    );
+  } catch {
+    throw new Error(`no entry "${label}" in ${panel}`);
+  }
+}

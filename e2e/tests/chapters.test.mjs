@@ -4,7 +4,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
 import { By, Key } from 'selenium-webdriver';
-import { animationsSettled, dataFolder, launch, makeHome } from '../lib/program.mjs';
+import { animationsSettled, dataFolder, launch, makeHome, menuEntry } from '../lib/program.mjs';
 import { makeVideo } from '../lib/media.mjs';
 import { shotKeeper } from '../lib/screen.mjs';
 
@@ -75,16 +75,6 @@ const menuEntries = (p, panel) =>
     panel,
   );
 
-async function entryOf(p, panel, label) {
-  const found = await p.run(
-    `return [...document.querySelectorAll(arguments[0] + ' [role^="menuitem"]')]
-       .find((e) => e.textContent.trim().startsWith(arguments[1])) || null`,
-    panel,
-    label,
-  );
-  assert.ok(found, `no entry "${label}" in ${panel}`);
-  return found;
-}
 
 /** Right-clicks the video and opens the Chapters submenu. */
 async function openChapters(p) {
@@ -92,7 +82,7 @@ async function openChapters(p) {
   await p.driver.actions().move({ origin: surface, x: -150, y: -120 }).contextClick().perform();
   await p.waitFor(`return !!document.querySelector('${MAIN}')`);
   await animationsSettled(p, MAIN);
-  const el = await entryOf(p, MAIN, 'Chapters');
+  const el = await menuEntry(p, MAIN, 'Chapters');
   for (let attempt = 0; ; attempt++) {
     await p.driver.actions().move({ origin: el }).perform();
     try {
@@ -186,7 +176,7 @@ test('chapters of a Matroska and an MP4 file: marks, hover label, submenu and th
       ['Next chapterShift+PageDown', 'menuitem', null],
     ]);
     await keepShot('submenu');
-    const middle = await entryOf(p, SUB, 'The middle');
+    const middle = await menuEntry(p, SUB, 'The middle');
     await p.driver.actions().move({ origin: middle }).perform();
     await middle.click();
     await settledAt(p, 4);
@@ -227,7 +217,7 @@ test('chapters of a Matroska and an MP4 file: marks, hover label, submenu and th
         ['Credits0:08', 'false'],
       ],
     );
-    const credits = await entryOf(p, SUB, 'Credits');
+    const credits = await menuEntry(p, SUB, 'Credits');
     await p.driver.actions().move({ origin: credits }).perform();
     await credits.click();
     await settledAt(p, 8);

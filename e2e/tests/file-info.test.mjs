@@ -3,7 +3,7 @@ import fs from "node:fs";
 import path from "node:path";
 import { test } from "node:test";
 import { By } from "selenium-webdriver";
-import { dataFolder, launch, makeHome } from "../lib/program.mjs";
+import { dataFolder, launch, makeHome, menuEntry } from "../lib/program.mjs";
 import { makeTrackedVideo } from "../lib/media.mjs";
 import { shotKeeper } from '../lib/screen.mjs';
 
@@ -33,15 +33,6 @@ const rows = (p, name) =>
     name,
   );
 
-async function entryOf(p, panel, label) {
-  return p.waitFor(
-    `return [...document.querySelectorAll(arguments[0] + ' [role^="menuitem"]')]
-       .find((e) => e.textContent.trim().startsWith(arguments[1])) || null`,
-    10000,
-    panel,
-    label,
-  );
-}
 
 /** Right-clicks the video, opens the submenu `label` and chooses `entry` in it. */
 async function fromPlayerMenu(p, label, entry) {
@@ -54,7 +45,7 @@ async function fromPlayerMenu(p, label, entry) {
     .contextClick()
     .perform();
   await settled(p, MAIN);
-  const parent = await entryOf(p, MAIN, label);
+  const parent = await menuEntry(p, MAIN, label);
   for (let attempt = 0; ; attempt++) {
     await p.driver.actions().move({ origin: parent }).perform();
     try {
@@ -67,7 +58,7 @@ async function fromPlayerMenu(p, label, entry) {
     }
   }
   await settled(p, SUB);
-  const el = await entryOf(p, SUB, entry);
+  const el = await menuEntry(p, SUB, entry);
   await p.driver.actions().move({ origin: el }).perform();
   await el.click();
   await settled(p, DIALOG);

@@ -5,7 +5,7 @@ import path from 'node:path';
 import { test } from 'node:test';
 import { makeVideo as makeTestVideo } from '../lib/media.mjs';
 import { By } from 'selenium-webdriver';
-import { animationsSettled, dataFolder, launch, makeHome, sleep } from '../lib/program.mjs';
+import { animationsSettled, dataFolder, launch, makeHome, menuEntry, sleep } from '../lib/program.mjs';
 
 // Set MENU_SHOTS to a folder to keep screenshots of the menus and dialogs for a look.
 const SHOTS = process.env.MENU_SHOTS;
@@ -63,16 +63,6 @@ async function rightClickVideo(program, dx, dy) {
 }
 
 /** The entry of an open panel whose label starts with `label`. */
-async function entryOf(program, panel, label) {
-  const found = await program.run(
-    `return [...document.querySelectorAll(arguments[0] + ' [role^="menuitem"]')]
-       .find((e) => e.textContent.startsWith(arguments[1])) || null`,
-    panel,
-    label,
-  );
-  assert.ok(found, `no entry "${label}" in ${panel}`);
-  return found;
-}
 
 async function hover(program, el) {
   await program.driver.actions().move({ origin: el }).perform();
@@ -82,7 +72,7 @@ async function hover(program, el) {
 
 async function choose(program, panel, label) {
   await animationsSettled(program, panel);
-  const el = await entryOf(program, panel, label);
+  const el = await menuEntry(program, panel, label);
   await hover(program, el);
   await el.click();
 }
@@ -90,7 +80,7 @@ async function choose(program, panel, label) {
 /** Hovers an entry of the player menu until its submenu shows. */
 async function openSubmenu(program, label) {
   await animationsSettled(program, MAIN);
-  const el = await entryOf(program, MAIN, label);
+  const el = await menuEntry(program, MAIN, label);
   const open = `return !!document.querySelector('${SUB}')`;
   for (let attempt = 0; ; attempt++) {
     await hover(program, el);

@@ -3,7 +3,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
 import { By } from 'selenium-webdriver';
-import { animationsSettled, dataFolder, launch, makeHome } from '../lib/program.mjs';
+import { animationsSettled, dataFolder, launch, makeHome, menuEntry } from '../lib/program.mjs';
 import { makeTrackedVideo } from '../lib/media.mjs';
 import { shotKeeper } from '../lib/screen.mjs';
 
@@ -32,16 +32,6 @@ const entries = (p, selector, role) =>
     role,
   );
 
-async function entryOf(p, panel, label) {
-  const found = await p.run(
-    `return [...document.querySelectorAll(arguments[0] + ' [role^="menuitem"]')]
-       .find((e) => e.textContent.trim().startsWith(arguments[1])) || null`,
-    panel,
-    label,
-  );
-  assert.ok(found, `no entry "${label}" in ${panel}`);
-  return found;
-}
 
 /** Right-clicks the video and opens the player menu's submenu `label`. */
 async function openSubmenu(p, label) {
@@ -49,7 +39,7 @@ async function openSubmenu(p, label) {
   await p.driver.actions().move({ origin: surface, x: -150, y: -120 }).contextClick().perform();
   await p.waitFor(`return !!document.querySelector('${MAIN}')`);
   await animationsSettled(p, MAIN);
-  const el = await entryOf(p, MAIN, label);
+  const el = await menuEntry(p, MAIN, label);
   for (let attempt = 0; ; attempt++) {
     await p.driver.actions().move({ origin: el }).perform();
     try {
@@ -65,7 +55,7 @@ async function openSubmenu(p, label) {
 }
 
 async function chooseIn(p, panel, label) {
-  const el = await entryOf(p, panel, label);
+  const el = await menuEntry(p, panel, label);
   await p.driver.actions().move({ origin: el }).perform();
   await el.click();
 }
