@@ -31,28 +31,32 @@ int AvInput::read_packet(void* opaque, uint8_t* buf, int size) {
   return static_cast<int>(*n);
 }
 
-int64_t AvInput::seek(void* opaque, int64_t offset, int whence) {
-  auto* self = static_cast<AvInput*>(opaque);
-  const auto size = static_cast<int64_t>(self->source_.size());
+AvSeek av_seek_target(uint64_t position, uint64_t size, int64_t offset, int whence) {
   int64_t target;
   switch (whence & ~AVSEEK_FORCE) {
     case AVSEEK_SIZE:
-      return size;
+      return {static_cast<int64_t>(size), false};
     case SEEK_SET:
       target = offset;
       break;
     case SEEK_CUR:
-      target = static_cast<int64_t>(self->position_) + offset;
+      target = static_cast<int64_t>(position) + offset;
       break;
     case SEEK_END:
-      target = size + offset;
+      target = static_cast<int64_t>(size) + offset;
       break;
     default:
-      return AVERROR(EINVAL);
+      return {AVERROR(EINVAL), false};
   }
-  if (target < 0) return AVERROR(EINVAL);
-  self->position_ = static_cast<uint64_t>(target);
-  return target;
+  if (target < 0) return {AVERROR(EINVAL), false};
+  return {target, true};
+}
+
+int64_t AvInput::seek(void* opaque, int64_t offset, int whence) {
+  auto* self = static_cast<AvInput*>(opaque);
+  const AvSeek to = av_seek_target(self->position_, self->source_.size(), offset, whence);
+  if (to.moves) self->position_ = static_cast<uint64_t>(to.value);
+  return to.value;
 }
 
 Result<std::unique_ptr<AvInput>> AvInput::open(ByteSource& source) {

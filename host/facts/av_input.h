@@ -37,6 +37,14 @@ class AvInput {
   static int64_t seek(void* opaque, int64_t offset, int whence);
 };
 
+// An AVIOContext seek callback's answer for a stream of `size` bytes now at `position`: the
+// position to move to, or (`moves` false) the size asked for with AVSEEK_SIZE or AVERROR(EINVAL).
+struct AvSeek {
+  int64_t value = 0;
+  bool moves = false;
+};
+AvSeek av_seek_target(uint64_t position, uint64_t size, int64_t offset, int whence);
+
 // libav's error code as text.
 std::string av_error_text(int code);
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "facts/av_input.h"
+#include "facts/av_ptr.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -16,19 +17,6 @@ namespace {
 constexpr int kIoBuffer = 64 * 1024;
 // Read errors in a row after which the rest of the file counts as lost.
 constexpr int kErrorsInARow = 1000;
-
-struct PacketFree {
-  void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-struct CodecFree {
-  void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct FrameFree {
-  void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
-using CodecPtr = std::unique_ptr<AVCodecContext, CodecFree>;
-using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
 
 // The decoder the web engine's media framework uses for the codec where it is a different one
 // than libavcodec's own (VP8 and VP9 go through libvpx there), so that a frame is judged as the
@@ -149,25 +137,9 @@ class Output {
 static int64_t
 seek(void* opaque, int64_t offset, int whence) {
   auto* self = static_cast<Output*>(opaque);
-  int64_t target;
-  switch (whence & ~AVSEEK_FORCE) {
-    case AVSEEK_SIZE:
-      return static_cast<int64_t>(self->end_);
-    case SEEK_SET:
-      target = offset;
-      break;
-    case SEEK_CUR:
-      target = static_cast<int64_t>(self->position_) + offset;
-      break;
-    case SEEK_END:
-      target = static_cast<int64_t>(self->end_) + offset;
-      break;
-    default:
-      return AVERROR(EINVAL);
-  }
-  if (target < 0) return AVERROR(EINVAL);
-  self->position_ = static_cast<uint64_t>(target);
-  return target;
+  const AvSeek to = av_seek_target(self->position_, self->end_, offset, whence);
+  if (to.moves) self->position_ = static_cast<uint64_t>(to.value);
+  return to.value;
 }
 };  // namespace
 

@@ -9,6 +9,7 @@
 
 #include "common/text.h"
 #include "facts/av_input.h"
+#include "facts/av_ptr.h"
 #include "facts/probe.h"
 
 extern "C" {
@@ -38,12 +39,6 @@ constexpr std::string_view kDefaultHeader =
     "\n"
     "[Events]\n";
 
-struct CodecFree {
-  void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct PacketFree {
-  void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
 // Frees the rectangles a decode call filled, also on early return.
 struct SubtitleHolder {
   AVSubtitle sub{};
@@ -142,8 +137,8 @@ Result<std::string> embedded_subtitle_ass(ByteSource& source, int index) {
   if (!codec) {
     return make_error(std::string("no decoder for ") + avcodec_get_name(st->codecpar->codec_id));
   }
-  std::unique_ptr<AVCodecContext, CodecFree> ctx(avcodec_alloc_context3(codec));
-  std::unique_ptr<AVPacket, PacketFree> pkt(av_packet_alloc());
+  CodecPtr ctx(avcodec_alloc_context3(codec));
+  PacketPtr pkt(av_packet_alloc());
   if (!ctx || !pkt) return make_error("out of memory");
   int err = avcodec_parameters_to_context(ctx.get(), st->codecpar);
   if (err < 0) return make_error("subtitle stream unreadable (" + av_error_text(err) + ")");

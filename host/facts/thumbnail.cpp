@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "facts/av_input.h"
+#include "facts/av_ptr.h"
 #include "facts/probe.h"
 
 extern "C" {
@@ -16,22 +17,10 @@ extern "C" {
 namespace orvena::facts {
 namespace {
 
-// One FFmpeg resource each, freed by its own function.
-struct CodecFree {
-  void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct FrameFree {
-  void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-struct PacketFree {
-  void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
+// The scaler, freed by its own function (the decoders' owners are in av_ptr.h).
 struct ScalerFree {
   void operator()(SwsContext* s) const { sws_freeContext(s); }
 };
-using CodecPtr = std::unique_ptr<AVCodecContext, CodecFree>;
-using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
-using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
 using ScalerPtr = std::unique_ptr<SwsContext, ScalerFree>;
 
 // A damaged stretch of a file may hold a few key frames that do not decode; past these many the

@@ -96,16 +96,7 @@ class FactsTest : public ::testing::Test {
 
   // Runs ffmpeg with `line` split at spaces; "@name" is that file in the suite's folder.
   static void make(const std::string& line) {
-    std::vector<std::string> args;
-    size_t at = 0;
-    while (at < line.size()) {
-      size_t end = line.find(' ', at);
-      if (end == std::string::npos) end = line.size();
-      std::string word = line.substr(at, end - at);
-      if (!word.empty()) args.push_back(word[0] == '@' ? *dir_ / word.substr(1) : word);
-      at = end + 1;
-    }
-    ASSERT_TRUE(ffmpeg(args)) << line;
+    ASSERT_TRUE(test::ffmpeg_line(dir_->path(), line)) << line;
   }
 
   static HelperOptions options() {

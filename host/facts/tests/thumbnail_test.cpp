@@ -96,17 +96,7 @@ class ThumbnailTest : public ::testing::Test {
     dir_ = nullptr;
   }
   static void make(const std::string& args) {
-    std::vector<std::string> argv;
-    std::string word;
-    for (char c : args + " ") {
-      if (c != ' ') {
-        word += c;
-      } else if (!word.empty()) {
-        argv.push_back(word[0] == '@' ? *dir_ / word.substr(1) : word);
-        word.clear();
-      }
-    }
-    ASSERT_TRUE(test::ffmpeg(argv)) << args;
+    ASSERT_TRUE(test::ffmpeg_line(dir_->path(), args)) << args;
   }
   static std::string path(const char* name) { return *dir_ / name; }
   static HelperOptions options() {
