@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeHost } from '../../test/fakeHost';
-import { videoFile } from '../../test/fixtures';
+import { mkvFacts, videoFile } from '../../test/fixtures';
 import { applyLanguage } from '../i18n';
 import { pathKey } from '../paths';
 import { perVideoReset, useStore } from '../store';
@@ -83,22 +83,15 @@ describe('the video’s own text tracks, read out of the file by the host', () =
     applyLanguage('en');
     installFakeHost({
       find_subtitles: () => [],
-      media_facts: () => ({
-        duration: 10,
-        container: 'matroska',
-        containerName: 'Matroska / WebM',
-        bitRate: null,
-        rotation: 0,
-        chapters: [],
-        streams: [
+      media_facts: () =>
+        mkvFacts([
           { index: 0, kind: 'video', codec: 'h264' },
           { index: 1, kind: 'audio', codec: 'aac', language: 'eng' },
           stream(2, 'subrip', 'eng'),
           stream(3, 'hdmv_pgs_subtitle', 'eng'),
           stream(4, 'ass', 'vie', 'Signs'),
           stream(5, 'webvtt', 'fra'),
-        ],
-      }),
+        ]),
       read_embedded_subtitle: ({ index }) => ({
         format: 'ass',
         text: ass(`stream ${String(index)}`, '0:00:02.00'),
@@ -145,28 +138,20 @@ describe('the video’s own text tracks, read out of the file by the host', () =
 describe('the prober’s names and flags of the video’s own tracks', () => {
   const SCRIPT =
     '[Script Info]\nScriptType: v4.00+\n\n[Events]\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\nDialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,Hi\n';
-  const facts = {
-    duration: 10,
-    container: 'matroska',
-    containerName: 'Matroska / WebM',
-    bitRate: null,
-    rotation: 0,
-    chapters: [],
-    streams: [
-      { index: 0, kind: 'video', codec: 'h264' },
-      { index: 1, kind: 'audio', codec: 'aac', language: 'eng', title: 'Director' },
-      { index: 2, kind: 'audio', codec: 'ac3', language: 'vie', title: null },
-      { index: 3, kind: 'subtitle', codec: 'subrip', language: 'eng', forced: false },
-      {
-        index: 4,
-        kind: 'subtitle',
-        codec: 'subrip',
-        language: 'eng',
-        title: 'Signs',
-        forced: true,
-      },
-    ],
-  };
+  const facts = mkvFacts([
+    { index: 0, kind: 'video', codec: 'h264' },
+    { index: 1, kind: 'audio', codec: 'aac', language: 'eng', title: 'Director' },
+    { index: 2, kind: 'audio', codec: 'ac3', language: 'vie', title: null },
+    { index: 3, kind: 'subtitle', codec: 'subrip', language: 'eng', forced: false },
+    {
+      index: 4,
+      kind: 'subtitle',
+      codec: 'subrip',
+      language: 'eng',
+      title: 'Signs',
+      forced: true,
+    },
+  ]);
   beforeEach(async () => {
     const { forgetFacts } = await import('../facts/facts');
     forgetFacts();

@@ -1,25 +1,18 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { installFakeHost } from '../../test/fakeHost';
-import { videoFile } from '../../test/fixtures';
+import { mkvFacts, videoFile } from '../../test/fixtures';
 import { engine } from '../engine/engine';
 import { forgetFacts, factsFor } from '../facts/facts';
 import { applyLanguage } from '../i18n';
-import type { MediaFacts, MediaStream } from '../shell';
+import type { MediaFacts } from '../shell';
 import { perVideoReset, useStore } from '../store';
 import { unplayableSound } from './sound';
 
-const facts = (...audio: string[]): MediaFacts => ({
-  duration: 10,
-  container: 'matroska',
-  containerName: 'Matroska / WebM',
-  bitRate: null,
-  rotation: 0,
-  chapters: [],
-  streams: [
-    { index: 0, kind: 'video', codec: 'h264' } as MediaStream,
-    ...audio.map((codec, i) => ({ index: i + 1, kind: 'audio', codec }) as MediaStream),
-  ],
-});
+const facts = (...audio: string[]): MediaFacts =>
+  mkvFacts([
+    { index: 0, kind: 'video', codec: 'h264' },
+    ...audio.map((codec, i) => ({ index: i + 1, kind: 'audio' as const, codec })),
+  ]);
 
 describe('sound that cannot be heard', () => {
   it.each([
