@@ -192,8 +192,13 @@ export function makeMarkedClip(
 // A phone video filmed upright: the stored picture lies turned against `rotation` (degrees
 // clockwise the player must turn it), with the turn in the MP4's display matrix. Upright it is
 // `size` (width x height, portrait by default) of grey with a red block in its top-left corner and
-// a green one in its top-right, so every turn and mirror of it can be told apart.
-export function makeTurnedClip(file, rotation, { seconds = 30, size = '360x640' } = {}) {
+// a green one in its top-right, so every turn and mirror of it can be told apart. `phone`
+// records it as today's phones do: HEVC tagged hvc1, at 30 frames a second, with AAC sound.
+export function makeTurnedClip(
+  file,
+  rotation,
+  { seconds = 30, size = '360x640', phone = false } = {},
+) {
   const [w, h] = size.split('x').map(Number);
   const lay = { 90: 'transpose=cclock', 180: 'hflip,vflip', 270: 'transpose=clock' }[rotation];
   if (!lay) throw new Error(`no turn of ${rotation} degrees`);
@@ -204,13 +209,18 @@ export function makeTurnedClip(file, rotation, { seconds = 30, size = '360x640' 
       [
         '-loglevel', 'error', '-y',
         '-f', 'lavfi', '-i', `color=c=0x404040:size=${size}:rate=30`,
+        ...(phone ? ['-f', 'lavfi', '-i', 'sine=frequency=440:sample_rate=48000'] : []),
         '-t', String(seconds),
         '-vf', [
           `drawbox=x=0:y=0:w=${w / 3}:h=${h / 4}:t=fill:c=0xFF0000`,
           `drawbox=x=${(2 * w) / 3}:y=0:w=${w / 3}:h=${h / 4}:t=fill:c=0x00FF00`,
           lay,
         ].join(','),
-        '-c:v', 'libx264', '-preset', 'ultrafast', '-pix_fmt', 'yuv420p', '-g', '30', stored,
+        ...(phone
+          ? ['-c:v', 'libx265', '-preset', 'ultrafast', '-x265-params', 'log-level=error']
+          : ['-c:v', 'libx264', '-preset', 'ultrafast']),
+        ...(phone ? ['-tag:v', 'hvc1', '-c:a', 'aac', '-ac', '2', '-shortest'] : []),
+        '-pix_fmt', 'yuv420p', '-g', '30', stored,
       ],
       { stdio: ['ignore', 'ignore', 'inherit'] },
     );

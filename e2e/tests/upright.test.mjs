@@ -120,7 +120,10 @@ test('phone videos turned a quarter, a half and three quarters show upright', as
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'orvena-upright-'));
   const turns = [90, 180, 270];
   // Siblings in one folder, so the queue steps through them in this order.
-  const clips = turns.map((r) => makeTurnedClip(path.join(dir, `Phone ${r}.mp4`), r));
+  // The quarter turn is recorded as a phone records it (HEVC and AAC), the others as H.264.
+  const clips = turns.map((r) =>
+    makeTurnedClip(path.join(dir, `Phone ${r}.mp4`), r, { phone: r === 90 }),
+  );
   const program = await launch({ args: [clips[0]] });
   const pictures = path.join(program.home, 'Pictures/Orvena');
   try {
