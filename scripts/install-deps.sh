@@ -16,6 +16,9 @@ pkgs=(
   xvfb xauth openbox dbus dbus-x11 at-spi2-core
   ffmpeg imagemagick x11-utils xdotool
   weston  # the headless compositor of the Wayland program test, and its screenshooter
+  libwayland-dev wayland-protocols  # the idle-inhibit protocol the host binds itself
+  sway  # a compositor that offers that protocol (Weston 10 does not), for the program test
+  wl-clipboard  # reads the Wayland clipboard back in the program test
   # The desktop font choices (Arial, Verdana, Georgia…) resolve to these metric-compatible families.
   fonts-liberation2 fonts-dejavu-core
   nginx  # reference server for the media benchmark (bench_media), never the program's own

@@ -96,5 +96,11 @@ void open_file_dialog(const Json& args, const Reply& reply);
 void save_file_dialog(const Json& args, const Reply& reply);
 void message_dialog(const Json& args, const Reply& reply);
 void install_drag_and_drop(GtkWidget* view);
+// Keeps the screen from blanking until released, by the first means the desktop grants; answers
+// which ("compositor", "session", "screensaver"), or null where nothing listens. Holding again
+// keeps what is held.
+Json hold_screen_awake();
+// Gives back what hold_screen_awake took; nothing when nothing is held. Also when the window goes.
+void release_screen_awake();
 
 }  // namespace orvena::shell::gtk

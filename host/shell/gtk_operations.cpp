@@ -175,6 +175,11 @@ Json op_set_background(const Json& a, GtkMainWindow&, GtkWindow* w) {
   set_window_background(w, rgba);
   return nullptr;
 }
+Json op_set_keep_awake(const Json& a, GtkMainWindow&, GtkWindow*) {
+  if (a.at("enabled").get<bool>()) return hold_screen_awake();
+  release_screen_awake();
+  return nullptr;
+}
 Json op_start_dragging(const Json&, GtkMainWindow& m, GtkWindow*) {
   m.begin_move_drag();
   return nullptr;
@@ -212,7 +217,7 @@ namespace {
 
 using namespace gtk;
 
-const std::array<ShellOperation, 24> kOperations{{
+const std::array<ShellOperation, 25> kOperations{{
     {"shell:window", kNoArgs, E, "WindowInfo", on_window<op_window>},
     {"shell:minimize", kNoArgs, E, "null", on_window<op_minimize>},
     {"shell:maximize", kNoArgs, E, "null", on_window<op_maximize>},
@@ -237,6 +242,7 @@ const std::array<ShellOperation, 24> kOperations{{
     {"shell:message_dialog", kMessageDialog, E, "null", message_dialog},
     {"shell:app_version", kNoArgs, E, "string", op_app_version},
     {"shell:set_background", kColour, E, "null", on_window<op_set_background>},
+    {"shell:set_keep_awake", kEnabled, E, "string | null", on_window<op_set_keep_awake>},
 }};
 
 }  // namespace

@@ -595,6 +595,7 @@ void connect_window_signals(GtkWindow* window) {
   g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), nullptr);
   g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer) {
                      auto& st = gtk::state();
+                     gtk::release_screen_awake();
                      st.main.reset();
                      st.window = nullptr;
                      st.view = nullptr;

@@ -298,6 +298,7 @@ export const SHELL_OPERATIONS = {
     [arg('red', 'number'), arg('green', 'number'), arg('blue', 'number')],
     'null',
   ),
+  'shell:set_keep_awake': call([arg('enabled', 'boolean')], 'string | null'),
 } as const satisfies Record<string, CallSpec>;
 
 /** The events the page listens to, with the payload type text of the host's table. */
@@ -410,6 +411,11 @@ export const setMinSize = (width: number, height: number) =>
   send('shell:set_min_size', { width, height });
 export const setWindowPosition = (x: number, y: number) => send('shell:set_position', { x, y });
 export const setAlwaysOnTop = (enabled: boolean) => send('shell:set_always_on_top', { enabled });
+/**
+ * Keeps the screen from blanking (true) or lets it (false). Answers how the desktop was asked
+ * ("compositor", "session", "screensaver"), or null where nothing listens.
+ */
+export const setKeepAwake = (enabled: boolean) => send('shell:set_keep_awake', { enabled });
 export const setResizable = (resizable: boolean) => send('shell:set_resizable', { resizable });
 export const setWindowTitle = (title: string) => send('shell:set_title', { title });
 export const startDragging = () => send('shell:start_dragging');

@@ -4,7 +4,7 @@
 // screen wake lock.
 import { useEffect } from 'react';
 import { engine } from '../engine/engine';
-import { closeWindow, onCloseRequested } from '../shell';
+import { closeWindow, onCloseRequested, setKeepAwake } from '../shell';
 import { saveDocument, useStore } from '../store';
 import type { VideoFile } from '../store';
 import { currentItem } from './select';
@@ -94,40 +94,14 @@ export function setMediaMetadata(entry: VideoFile | null): void {
 }
 
 /**
- * Keeps the screen awake until the returned function is called. The system
- * drops the lock while the page is hidden, so it is taken again on return.
+ * Keeps the screen awake until the returned function is called. The host asks
+ * the desktop itself: the web view's own wake lock is refused in this window,
+ * and it would not reach a Wayland compositor. A desktop with nowhere to ask
+ * leaves the screen free to dim; playback does not depend on it.
  */
 export function holdWakeLock(): () => void {
-  const wakeLock = typeof navigator === 'undefined' ? undefined : navigator.wakeLock;
-  if (!wakeLock) return () => {};
-  let sentinel: WakeLockSentinel | null = null;
-  let done = false;
-  const acquire = () => {
-    try {
-      wakeLock.request('screen').then(
-        (s) => {
-          if (done) s.release().catch(() => {});
-          else sentinel = s;
-        },
-        () => {},
-      );
-    } catch {
-      // Refused outright; the screen may dim.
-    }
-  };
-  const onVisibility = () => {
-    if (document.visibilityState === 'visible' && (sentinel === null || sentinel.released)) {
-      acquire();
-    }
-  };
-  acquire();
-  document.addEventListener('visibilitychange', onVisibility);
-  return () => {
-    done = true;
-    document.removeEventListener('visibilitychange', onVisibility);
-    sentinel?.release().catch(() => {});
-    sentinel = null;
-  };
+  void setKeepAwake(true).catch(() => {});
+  return () => void setKeepAwake(false).catch(() => {});
 }
 
 /** The flow's and the window modes' page-wide services; mount once at the root. */

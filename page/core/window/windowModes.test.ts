@@ -229,7 +229,6 @@ describe('system integration', () => {
     Object.defineProperty(navigator, name, { value, configurable: true });
   afterEach(() => {
     delete (navigator as unknown as Record<string, unknown>).mediaSession;
-    delete (navigator as unknown as Record<string, unknown>).wakeLock;
     vi.unstubAllGlobals();
   });
 
@@ -267,24 +266,19 @@ describe('system integration', () => {
     expect([...handlers.values()].every((h) => h === null)).toBe(true);
   });
 
-  it('holds a screen wake lock exactly while playing', async () => {
-    const sentinels: { released: boolean; release: () => Promise<void> }[] = [];
-    define('wakeLock', {
-      request: async () => {
-        const s = {
-          released: false,
-          release: async () => void (s.released = true),
-        };
-        sentinels.push(s);
-        return s;
-      },
-    });
-    renderHook(() => useFlowServices());
-    expect(sentinels).toHaveLength(0);
+  it('asks the host to keep the screen awake exactly while playing, and refusals change nothing', async () => {
+    const asked = () => host.callsTo('shell:set_keep_awake').map((c) => c.enabled);
+    host.handlers['shell:set_keep_awake'] = () => Promise.reject(new Error('no desktop'));
+    const { unmount } = renderHook(() => useFlowServices());
+    expect(asked()).toEqual([]);
     await act(async () => useStore.setState({ playing: true }));
-    expect(sentinels).toHaveLength(1);
+    expect(asked()).toEqual([true]);
     await act(async () => useStore.setState({ playing: false }));
-    expect(sentinels[0].released).toBe(true);
+    expect(asked()).toEqual([true, false]);
+    // Closing the page while playing gives the screen back too.
+    await act(async () => useStore.setState({ playing: true }));
+    unmount();
+    expect(asked()).toEqual([true, false, true, false]);
   });
 
   it.each([
