@@ -6,8 +6,15 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { test } from "node:test";
+import { By } from "selenium-webdriver";
 import { makeVideo } from "../lib/media.mjs";
-import { launch, makeHome, openInRunning, sleep } from "../lib/program.mjs";
+import {
+  launch,
+  makeHome,
+  menuEntry,
+  openInRunning,
+  sleep,
+} from "../lib/program.mjs";
 import { startWestonX11 } from "../lib/weston.mjs";
 
 // Set WAYLAND_SHOTS to a folder to keep the compositor's screenshots for a look.
@@ -171,6 +178,55 @@ test(
     } finally {
       await program.quit();
       await weston.stop();
+      fs.rmSync(home, { recursive: true, force: true });
+    }
+  },
+);
+
+// The headless compositor has no seat, and so no clipboard: the copy is read back here.
+test(
+  "under a Wayland seat the copied frame is a PNG at the video's own size on the clipboard",
+  { skip: OPT_IN },
+  async () => {
+    const weston = await startWestonX11();
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), "orvena-wl-clip-"));
+    const video = makeVideo(path.join(dir, "clip.mp4"), {
+      seconds: 20,
+      size: "640x360",
+    });
+    const home = makeHome();
+    const program = await launch({ home, args: [video], env: weston.env });
+    try {
+      await program.waitFor(
+        `const v = document.querySelector('[data-testid="player-video"]');
+         return v && v.readyState >= 2 && v.currentTime > 0.5`,
+        30000,
+      );
+      const surface = await program.driver.findElement(
+        By.css('[data-testid="video-surface"]'),
+      );
+      await program.driver.actions().contextClick(surface).perform();
+      await (await menuEntry(program, '[role="menu"]', "Copy frame")).click();
+      await program.waitFor(
+        `return document.body.innerText.includes('Frame copied')`,
+        10000,
+      );
+      shot(weston, "pointer-frame-copied");
+      const env = { ...process.env, ...weston.env, DISPLAY: "" };
+      const paste = (...args) =>
+        execFileSync("wl-paste", args, { env, timeout: 10000 });
+      const types = paste("--list-types").toString().split("\n");
+      assert.ok(types.includes("image/png"), types.join(", "));
+      const file = path.join(dir, "pasted.png");
+      fs.writeFileSync(file, paste("-t", "image/png"));
+      const size = execFileSync("identify", ["-format", "%m %wx%h", file], {
+        encoding: "utf8",
+      });
+      assert.equal(size, "PNG 640x360");
+    } finally {
+      await program.quit();
+      await weston.stop();
+      fs.rmSync(dir, { recursive: true, force: true });
       fs.rmSync(home, { recursive: true, force: true });
     }
   },
