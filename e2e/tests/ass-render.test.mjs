@@ -3,7 +3,7 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
-import { dataFolder, launch, makeHome, programPids } from '../lib/program.mjs';
+import { dataFolder, launch, makeHome, programPids, sleep } from '../lib/program.mjs';
 import { makeVideo } from '../lib/media.mjs';
 
 // Screens worth looking at are kept when E2E_SHOTS names a folder.
@@ -135,6 +135,132 @@ test('an ASS sign is drawn where its script puts it; "Override ASS styles" bring
     keep('ass-override.png', png);
     assert.equal(brightIn(png, rect, 0.05, 0.2), 0, 'nothing at the top of the picture');
     assert.ok(brightIn(png, rect, 0.6, 1) > 50, 'plain lines at the bottom');
+  } finally {
+    await p.quit();
+  }
+});
+
+// A yellow sign placed at the top and a green line on the bottom edge, 10 units up: colours
+// the bars' white and blue controls do not have.
+const LIFT_SCRIPT = `[Script Info]
+ScriptType: v4.00+
+PlayResX: 640
+PlayResY: 360
+
+[V4+ Styles]
+Format: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, OutlineColour, BackColour, Bold, Italic, Underline, StrikeOut, ScaleX, ScaleY, Spacing, Angle, BorderStyle, Outline, Shadow, Alignment, MarginL, MarginR, MarginV, Encoding
+Style: Default,Arial,26,&H0000FF00,&H000000FF,&H00000000,&H80000000,0,0,0,0,100,100,0,0,1,2,0,2,20,20,10,1
+Style: Sign,Arial,30,&H0000FFFF,&H000000FF,&H00000000,&H00000000,1,0,0,0,100,100,0,0,1,2,0,8,10,10,10,1
+
+[Events]
+Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text
+Dialogue: 0,0:00:00.00,0:01:00.00,Sign,,0,0,0,,{\\pos(320,20)}SIGN
+Dialogue: 0,0:00:00.00,0:01:00.00,Default,,0,0,0,,Dialogue on the bottom edge
+`;
+
+// The first screenshot row (page pixels) of the yellow sign and the last of the green line.
+function brightRows(png, rect) {
+  const file = path.join(fs.mkdtempSync('/tmp/ass-shot-'), 'shot.png');
+  fs.writeFileSync(file, png);
+  const r = rect.ratio;
+  const [x, y, w, h] = [rect.left, rect.top, rect.width, rect.height].map((v) => Math.round(v * r));
+  const raw = execFileSync(
+    'convert',
+    [file, '-crop', `${w}x${h}+${x}+${y}`, '-depth', '8', 'rgb:-'],
+    {
+      maxBuffer: 64 << 20,
+    },
+  );
+  const yellow = [];
+  const green = [];
+  for (let row = 0; row < h; row++) {
+    let ny = 0;
+    let ng = 0;
+    for (let i = row * w * 3; i < (row + 1) * w * 3; i += 3) {
+      const [red, gr, bl] = [raw[i], raw[i + 1], raw[i + 2]];
+      if (red > 180 && gr > 180 && bl < 80) ny++;
+      if (gr > 160 && red < 100 && bl < 100) ng++;
+    }
+    if (ny >= 2) yellow.push(row);
+    if (ng >= 2) green.push(row);
+  }
+  const page = (row) => (row === undefined ? null : rect.top + row / r);
+  return { signTop: page(yellow[0]), lineBottom: page(green.at(-1)) };
+}
+
+const controlsTop = `const bar = document.querySelector('[data-testid="player-bottom-bar"]');
+  return bar.getBoundingClientRect().top + parseFloat(getComputedStyle(bar).paddingTop);`;
+// The lift the styled view applies, "bottom top" in script units.
+const liftNow = `(document.querySelector('[data-testid="subtitle-styled"]')?.dataset.lift ?? '')`;
+
+test('styled lines step above the shown bars and back down when they fade; a \\pos sign stays', async () => {
+  const home = makeHome();
+  const film = path.join(home, 'Film');
+  fs.mkdirSync(film, { recursive: true });
+  fs.mkdirSync(dataFolder(home), { recursive: true });
+  fs.writeFileSync(
+    path.join(dataFolder(home), 'state.json'),
+    JSON.stringify({ settings: { hideDelay: 1000 } }),
+  );
+  const video = makeVideo(path.join(film, 'Lift.mp4'), {
+    seconds: 30,
+    size: '640x360',
+    dark: true,
+  });
+  fs.writeFileSync(path.join(film, 'Lift.ass'), LIFT_SCRIPT);
+
+  const p = await launch({ home, args: [video] });
+  try {
+    const rect = await pausedAt(p, 3);
+    await p.waitFor(
+      `return document.querySelector('[data-testid="subtitle-styled"]')?.dataset.ready === 'true'`,
+      20000,
+    );
+    // Paused, the bars are shown: the edge line rises by what the bottom bar covers.
+    await p.waitFor(`return /^[1-9]\\d* /.test(${liftNow})`, 10000);
+    const barTop = await p.run(controlsTop);
+    let shown;
+    for (let i = 0; i < 30; i++) {
+      await sleep(200);
+      shown = brightRows(await shoot(p), rect);
+      if (shown.lineBottom !== null && shown.lineBottom < barTop) break;
+    }
+    const shotShown = await shoot(p);
+    keep('ass-lift-bars-shown.png', shotShown);
+    step(
+      `shown ${JSON.stringify(shown)}, controls at ${barTop}, lift ${await p.run(`return ${liftNow}`)}`,
+    );
+    assert.ok(
+      shown.lineBottom !== null && shown.lineBottom < barTop,
+      `line ends at ${shown.lineBottom}, controls start at ${barTop}`,
+    );
+    assert.ok(shown.signTop !== null, 'the sign is drawn');
+
+    // Playing without the pointer moving, the bars fade and the line comes back down.
+    await p.run(`document.querySelector('video').play()`);
+    await p.waitFor(`return ${liftNow} === '0 0'`, 15000);
+    let hidden;
+    for (let i = 0; i < 30; i++) {
+      await sleep(200);
+      hidden = brightRows(await shoot(p), rect);
+      if (hidden.lineBottom !== null && hidden.lineBottom > barTop) break;
+    }
+    keep('ass-lift-bars-hidden.png', await shoot(p));
+    step(`hidden ${JSON.stringify(hidden)}`);
+    assert.ok(
+      hidden.lineBottom > barTop,
+      `back down, the line ends at ${hidden.lineBottom}, below ${barTop}`,
+    );
+    // 10 of 360 units above the picture's bottom, give or take its outline.
+    const rest = rect.top + rect.height * (1 - 10 / 360);
+    assert.ok(
+      Math.abs(hidden.lineBottom - rest) < 8,
+      `line ends at ${hidden.lineBottom}, its place is ${rest}`,
+    );
+    assert.ok(
+      Math.abs(hidden.signTop - shown.signTop) <= 1,
+      `the sign stays: ${shown.signTop} then ${hidden.signTop}`,
+    );
   } finally {
     await p.quit();
   }

@@ -1,9 +1,11 @@
-import { useEffect, useLayoutEffect, useRef, useState } from 'react';
+import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { playerFrames } from '../../../core/playback';
 import { useStore } from '../../../core/store';
 import { fileTime } from '../../../core/subtitles';
+import type { BarCover } from '../subtitlePlacement';
 import { adjustTransform } from '../videoStyle';
-import { pictureRect, type Rect } from './picture';
+import { pictureRect, seenPicture, type Rect } from './picture';
+import { liftScript, NO_LIFT, readLiftable, styledLift, type Lift } from './styledLift';
 import type { StartRenderer, SubtitleRenderer } from './types';
 
 export interface StyledSubtitlesProps {
@@ -13,8 +15,44 @@ export interface StyledSubtitlesProps {
   getTime: () => number;
   /** The renderer could not start or stopped working: the caller shows plain lines instead. */
   onFailed: (reason: unknown) => void;
+  /** What the bars cover while shown: the script's edge lines step aside for them. */
+  bars?: BarCover;
   /** Tests hand in their own renderer; the player loads libass on first use. */
   start?: StartRenderer;
+}
+
+const HIDDEN_BARS: BarCover = { shown: false, top: 0, bottom: 0 };
+
+/** How long the edge lines take to step aside or back. */
+export const LIFT_MS = 200;
+/** Each step is a new script for the renderer, so a few are enough to look smooth. */
+const LIFT_STEPS = 5;
+
+/** `target`, reached in a few eased steps from wherever the lift stands when it changes. */
+function useSteppedLift(target: Lift): Lift {
+  const [lift, setLift] = useState(target);
+  const now = useRef(lift);
+  now.current = lift;
+  useEffect(() => {
+    const from = now.current;
+    if (from.bottom === target.bottom && from.top === target.top) return undefined;
+    let step = 0;
+    const timer = setInterval(() => {
+      step += 1;
+      const k = 1 - (1 - step / LIFT_STEPS) ** 2; // ease-out, like the bars' own fade
+      const at = (a: number, b: number) => Math.round(a + (b - a) * k);
+      if (step >= LIFT_STEPS) clearInterval(timer);
+      setLift(
+        step >= LIFT_STEPS
+          ? target
+          : { bottom: at(from.bottom, target.bottom), top: at(from.top, target.top) },
+      );
+    }, LIFT_MS / LIFT_STEPS);
+    return () => clearInterval(timer);
+    // The target is compared by value: a new object of the same lift is no change.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [target.bottom, target.top]);
+  return lift;
 }
 
 const loadLibass: StartRenderer = async (canvas, script, onLost) => {
@@ -31,6 +69,7 @@ export function StyledSubtitles({
   script,
   getTime,
   onFailed,
+  bars = HIDDEN_BARS,
   start = loadLibass,
 }: StyledSubtitlesProps) {
   const adjust = useStore((s) => s.adjust);
@@ -42,10 +81,22 @@ export function StyledSubtitles({
   const [renderer, setRenderer] = useState<SubtitleRenderer | null>(null);
   const [size, setSize] = useState({ width: 0, height: 0 });
 
+  const rect: Rect = pictureRect(size, videoSize, adjust.fit);
+  const hasSize = rect.width > 0 && rect.height > 0;
+
+  // The script as drawn: its edge lines moved out of the bars' way while they are shown.
+  const liftable = useMemo(() => readLiftable(script), [script]);
+  const seen = hasSize ? seenPicture(rect, size, adjust) : null;
+  const target = seen
+    ? styledLift({ picture: seen, surfaceHeight: size.height, playResY: liftable.playResY, bars })
+    : NO_LIFT;
+  const lift = useSteppedLift(target);
+  const drawn = useMemo(() => liftScript(liftable, lift), [liftable, lift]);
+
   // The latest values for callbacks that outlive a render.
-  const latest = useRef({ getTime, onFailed, script });
+  const latest = useRef({ getTime, onFailed, script: drawn });
   useLayoutEffect(() => {
-    latest.current = { getTime, onFailed, script };
+    latest.current = { getTime, onFailed, script: drawn };
   });
 
   useLayoutEffect(() => {
@@ -58,9 +109,6 @@ export function StyledSubtitles({
     observer.observe(el);
     return () => observer.disconnect();
   }, []);
-
-  const rect: Rect = pictureRect(size, videoSize, adjust.fit);
-  const hasSize = rect.width > 0 && rect.height > 0;
 
   // One renderer for the life of the canvas, started once the picture has a size: the worker
   // takes the canvas's size as it starts. A new script goes to the running one.
@@ -90,10 +138,10 @@ export function StyledSubtitles({
   // The script the renderer holds, so that its own start is not sent again.
   const held = useRef<string | null>(null);
   useEffect(() => {
-    if (!renderer || held.current === script) return;
-    held.current = script;
-    renderer.setTrack(script);
-  }, [renderer, script]);
+    if (!renderer || held.current === drawn) return;
+    held.current = drawn;
+    renderer.setTrack(drawn);
+  }, [renderer, drawn]);
 
   useEffect(() => {
     if (!renderer || !hasSize) return;
@@ -118,6 +166,7 @@ export function StyledSubtitles({
       ref={box}
       data-testid="subtitle-styled"
       data-ready={renderer ? 'true' : 'false'}
+      data-lift={`${lift.bottom} ${lift.top}`}
       aria-hidden="true"
       className="pointer-events-none absolute inset-0"
       style={{ transform: adjustTransform(adjust) }}

@@ -26,3 +26,24 @@ export function pictureRect(
   const height = video.h * scale;
   return { left: (box.width - width) / 2, top: (box.height - height) / 2, width, height };
 }
+
+/**
+ * Where the picture at `rect` is seen once the box takes the picture's zoom and pan (about its
+ * centre); null while it is turned or flipped upside down, when its bottom edge is no longer
+ * the surface's.
+ */
+export function seenPicture(
+  rect: Rect,
+  box: { width: number; height: number },
+  a: Pick<Adjust, 'zoom' | 'panX' | 'panY' | 'rotate' | 'flipV'>,
+): Rect | null {
+  if (a.rotate % 360 !== 0 || a.flipV) return null;
+  const cx = box.width / 2;
+  const cy = box.height / 2;
+  return {
+    left: cx + a.zoom * (rect.left - cx) + a.panX,
+    top: cy + a.zoom * (rect.top - cy) + a.panY,
+    width: rect.width * a.zoom,
+    height: rect.height * a.zoom,
+  };
+}
