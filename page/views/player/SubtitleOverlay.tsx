@@ -82,6 +82,7 @@ export function SubtitleOverlay({
         <StyledSubtitles
           script={script}
           getTime={getTime}
+          bars={bars}
           start={startStyled}
           onFailed={(reason) => {
             markStyledBroken(reason);
