@@ -1,6 +1,6 @@
 import { useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { playerFrames } from '../../../core/playback';
-import { useStore } from '../../../core/store';
+import { useCurrentItem, useStore } from '../../../core/store';
 import { fileTime } from '../../../core/subtitles';
 import { adjustTransform } from '../videoStyle';
 import { pictureRect, type Rect } from './picture';
@@ -17,9 +17,9 @@ export interface StyledSubtitlesProps {
   start?: StartRenderer;
 }
 
-const loadLibass: StartRenderer = async (canvas, script, onLost) => {
+const loadLibass: StartRenderer = async (canvas, script, onLost, video) => {
   const { startLibass } = await import('./libass');
-  return startLibass(canvas, script, onLost);
+  return startLibass(canvas, script, onLost, video);
 };
 
 /**
@@ -37,6 +37,8 @@ export function StyledSubtitles({
   const videoSize = useStore((s) => s.videoSize);
   const delay = useStore((s) => s.subDelay);
   const scale = useStore((s) => s.subScale);
+  // The video's own fonts go with its script: another video starts another renderer.
+  const video = useCurrentItem()?.path ?? null;
   const box = useRef<HTMLDivElement>(null);
   const canvas = useRef<HTMLCanvasElement>(null);
   const [renderer, setRenderer] = useState<SubtitleRenderer | null>(null);
@@ -76,7 +78,7 @@ export function StyledSubtitles({
       if (!gone) latest.current.onFailed(reason);
     };
     held.current = latest.current.script;
-    start(el, held.current, lost).then((r) => {
+    start(el, held.current, lost, video).then((r) => {
       if (gone) r.destroy();
       else setRenderer((live = r));
     }, lost);
@@ -85,7 +87,7 @@ export function StyledSubtitles({
       live?.destroy();
       setRenderer(null);
     };
-  }, [start, hasSize]);
+  }, [start, hasSize, video]);
 
   // The script the renderer holds, so that its own start is not sent again.
   const held = useRef<string | null>(null);
