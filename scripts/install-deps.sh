@@ -11,6 +11,7 @@ pkgs=(
   librsvg2-bin desktop-file-utils appstream xdg-utils libglib2.0-bin  # icons, installed-file checks, gio open
   nlohmann-json3-dev libicu-dev libbrotli-dev brotli
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev  # the media helper's prober
+  libfontconfig-dev  # the subtitle renderer's fonts: system lookups and attached fonts' names
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format
   xvfb xauth openbox dbus dbus-x11 at-spi2-core

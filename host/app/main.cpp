@@ -5,6 +5,7 @@
 #include "app/host.h"
 #include "common/product.h"
 #include "common/trace.h"
+#include "fonts/fonts.h"
 #include "launch/launch.h"
 
 namespace orvena::app {
@@ -14,6 +15,13 @@ const shell::EmbeddedFile* find_embedded_file(std::string_view path) {
     if (f.path == path) return &f;
   }
   return nullptr;
+}
+
+// Only what the font registry handed out: an address the page makes up finds nothing.
+shell::HostFile find_host_file(std::string_view path) {
+  auto font = fonts::open_served_font(fonts::served_fonts(), path);
+  if (!font) return {};
+  return {font->fd.release(), static_cast<int64_t>(font->size), font->media_type};
 }
 
 shell::AppDefinition app_definition() {
@@ -28,6 +36,7 @@ shell::AppDefinition app_definition() {
   d.start_page = "/index.html";
   d.content_security_policy = kContentSecurityPolicy;
   d.find_file = find_embedded_file;
+  d.find_host_file = find_host_file;
   d.close_event = &shell::events::kCloseRequested;
   d.close_wait_ms = 2000;
   return d;

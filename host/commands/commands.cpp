@@ -10,6 +10,7 @@
 #include "facts/facts_service.h"
 #include "facts/protocol.h"
 #include "files/files.h"
+#include "fonts/fonts.h"
 #include "launch/launch.h"
 #include "media/media_server.h"
 #include "platform/platform.h"
@@ -106,8 +107,15 @@ constexpr ArgSpec kEnabled[] = {{"enabled", ArgType::Boolean}};
 constexpr ArgSpec kMode[] = {{"mode", ArgType::String}};
 constexpr ArgSpec kPathIndex[] = {{"path", ArgType::Path}, {"index", ArgType::Number}};
 constexpr ArgSpec kPathKey[] = {{"path", ArgType::Path}, {"key", ArgType::String}};
+constexpr ArgSpec kPathFamilies[] = {{"path", ArgType::Path}, {"families", ArgType::StringArray}};
 
-const std::array<Command, 22> kCommands{{
+// Extracted attachment fonts live with the other things the program can always make again.
+std::string font_cache() {
+  auto local = platform::local_data_folder();
+  return local ? (*local / "fonts").string() : std::string();
+}
+
+const std::array<Command, 23> kCommands{{
     {"scan_videos", kPathsRecursive, RunsOn::WorkerPool, "VideoFile[]",
      [](const Json& a, HostState&) -> R {
        auto r = files::scan_videos(strs(a, "paths"), a.at("recursive").get<bool>());
@@ -244,6 +252,13 @@ const std::array<Command, 22> kCommands{{
        auto r = repair_media(*s.facts, str(a, "path"));
        if (!r) return r.error();
        return OrderedJson(std::move(*r));
+     }},
+    // The styled renderer's fonts for a script shown over `path` (empty: no video): the video's
+    // attached fonts and the families the system has, as addresses on the page's own scheme.
+    {"subtitle_fonts", kPathFamilies, RunsOn::WorkerPool, "SubtitleFonts",
+     [](const Json& a, HostState& s) -> R {
+       return fonts::subtitle_fonts(s.facts, str(a, "path"), strs(a, "families"),
+                                    fonts::served_fonts(), font_cache());
      }},
 }};
 

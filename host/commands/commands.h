@@ -1,5 +1,5 @@
 #pragma once
-// The command handler: the twenty-one names the page may call, their arguments and results.
+// The command handler: the twenty-three names the page may call, their arguments and results.
 #include <atomic>
 #include <functional>
 #include <nlohmann/json.hpp>

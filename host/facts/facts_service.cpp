@@ -152,4 +152,22 @@ Result<std::string> FactsService::repair(const std::string& path, const std::str
                  options_.repair_limit);
 }
 
+Result<nlohmann::json> FactsService::attached_fonts(const std::string& path,
+                                                    const std::string& folder,
+                                                    uint32_t per_font_limit, uint32_t total_limit) {
+  if (path.empty() || path.find('\0') != std::string::npos) {
+    return make_error("No such file or directory");
+  }
+  auto r = request(std::string(1, proto::kAttachedFonts) + proto::put_u32(per_font_limit) +
+                       proto::put_u32(total_limit) +
+                       proto::put_u32(static_cast<uint32_t>(folder.size())) + folder + path,
+                   options_.fonts_limit);
+  if (!r) return r.error();
+  auto parsed = nlohmann::json::parse(*r, nullptr, false);
+  if (parsed.is_discarded() || !parsed.is_object()) {
+    return make_error("the media helper answered nonsense");
+  }
+  return parsed;
+}
+
 }  // namespace orvena::facts

@@ -24,6 +24,8 @@ struct HelperOptions {
   // A copy of a damaged file runs at the disk's speed: a small file takes milliseconds, the
   // largest one taken (remux.h) about a minute on a slow disk.
   std::chrono::milliseconds repair_limit{90000};
+  // Reading the attachments is a header read; writing them out, a few dozen MiB at most.
+  std::chrono::milliseconds fonts_limit{20000};
   // Helpers at most, each serving one request at a time; more requests wait for a free one.
   size_t helpers = 2;
   bool test_hooks = false;  // start helpers that obey the crash and hang requests
@@ -53,6 +55,11 @@ class FactsService {
   // A clean copy of `path` written to `temporary`, a new file the helper creates (the caller
   // removes it on failure and puts it in place on success); answers its file name extension.
   Result<std::string> repair(const std::string& path, const std::string& temporary);
+
+  // The font attachments of `path` written into the existing folder `folder` (see
+  // attached_fonts.h for the answer's JSON and the limits).
+  Result<nlohmann::json> attached_fonts(const std::string& path, const std::string& folder,
+                                        uint32_t per_font_limit, uint32_t total_limit);
 
   // One raw request (protocol.h) with its time limit: the answer's body after the 'O', or the
   // error. The two calls above and the tests' crash and hang requests go through here.

@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "facts/attached_fonts.h"
 #include "facts/probe.h"
 #include "facts/protocol.h"
 #include "facts/remux.h"
@@ -87,6 +88,16 @@ std::string serve(std::string_view req, bool hooks) {
     auto out = platform::create_new_file(std::string(req.substr(0, out_size)));
     if (!out) return answer(out.error());
     return answer(facts::remux_clean(**src, *out));
+  }
+  if (kind == proto::kAttachedFonts && req.size() >= 12) {
+    facts::FontLimits limits{proto::get_u32(req.data()), proto::get_u32(req.data() + 4)};
+    const uint32_t folder_size = proto::get_u32(req.data() + 8);
+    req.remove_prefix(12);
+    if (folder_size > req.size()) return answer(make_error("malformed request"));
+    auto src = facts::FileSource::open(std::string(req.substr(folder_size)));
+    if (!src) return answer(src.error());
+    return answer(facts::extract_attached_fonts(**src, std::string(req.substr(0, folder_size)),
+                                                limits));
   }
   if (hooks && kind == proto::kTestAbort) std::abort();
   if (hooks && kind == proto::kTestHang) {

@@ -3,7 +3,7 @@
 // little-endian length, then that many bytes. A request starts with its kind letter; the path
 // travels as raw bytes, since a file name need not be UTF-8. An answer starts with 'O' (then the
 // result: facts as JSON text, a subtitle as ASS text, a thumbnail as its duration in
-// milliseconds, 4 bytes little-endian, followed by the JPEG, a repair as an extension) or 'E' (then
+// milliseconds, 4 bytes little-endian, followed by the JPEG, a repair as an extension, attached fonts as JSON text) or 'E' (then
 // the reason).
 #include <cstdint>
 #include <string>
@@ -17,6 +17,9 @@ inline constexpr char kThumbnail = 'T';  // + path
 // + 4-byte little-endian length of the output path + the output path (a new file the helper
 // creates) + the input path; answered with the output's file name extension.
 inline constexpr char kRepair = 'R';
+// + 4-byte per-font and 4-byte total limit in bytes + 4-byte length of the output folder + the
+// folder (existing) + the input path; answered with the JSON of extract_attached_fonts.
+inline constexpr char kAttachedFonts = 'N';
 // Only a helper started with kTestHooksFlag obeys these two; the tests use them to prove that a
 // crashing or hanging helper costs one request, never the program.
 inline constexpr char kTestAbort = 'A';

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <mutex>
 #include <string>
 
@@ -142,9 +143,33 @@ void finish_with(WebKitURISchemeRequest* request, const PageResponse& r) {
   webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
+// Streams an open file (taking over `fd`) as the answer, with these headers.
+void finish_with_file(WebKitURISchemeRequest* request, int fd, int64_t size,
+                      const std::string& mime_type,
+                      std::initializer_list<std::pair<const char*, const char*>> fields) {
+  GObjectPtr<GInputStream> in(g_unix_input_stream_new(fd, TRUE));
+  GObjectPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(in.get(), size));
+  webkit_uri_scheme_response_set_content_type(response.get(), mime_type.c_str());
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  for (const auto& [k, v] : fields) soup_message_headers_append(headers, k, v);
+  webkit_uri_scheme_response_set_http_headers(response.get(), headers);
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
 void on_page_scheme(WebKitURISchemeRequest* request, gpointer) {
   const char* path = webkit_uri_scheme_request_get_path(request);
-  finish_with(request, page_response(*gtk::state().app, path ? path : "/"));
+  const AppDefinition& app = *gtk::state().app;
+  if (path && app.find_host_file && !(app.find_file && app.find_file(path))) {
+    HostFile f = app.find_host_file(path);
+    // A host file never changes under its address, so the engine may keep it.
+    if (f.fd >= 0) {
+      // As with the embedded files, fetch() sees only the headers given here.
+      return finish_with_file(request, f.fd, f.size, f.mime_type,
+                              {{"Content-Type", f.mime_type.c_str()},
+                               {"Cache-Control", "max-age=86400"}});
+    }
+  }
+  finish_with(request, page_response(app, path ? path : "/"));
 }
 
 // orvena-file://localhost/<percent-encoded absolute path>: any local file, for thumbnails and
@@ -158,13 +183,8 @@ void on_file_scheme(WebKitURISchemeRequest* request, gpointer) {
     g_error_free(e);
     return;
   }
-  GObjectPtr<GInputStream> in(g_unix_input_stream_new(file.fd, TRUE));
-  GObjectPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(in.get(), file.size));
-  webkit_uri_scheme_response_set_content_type(response.get(), file.mime_type.c_str());
-  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_append(headers, "Access-Control-Allow-Origin", "*");
-  webkit_uri_scheme_response_set_http_headers(response.get(), headers);
-  webkit_uri_scheme_request_finish_with_response(request, response.get());
+  finish_with_file(request, file.fd, file.size, file.mime_type,
+                   {{"Access-Control-Allow-Origin", "*"}});
 }
 
 // ---- calls ---------------------------------------------------------------------------------

@@ -90,6 +90,13 @@ struct EmbeddedFile {
   size_t size;  // decompressed
 };
 
+// A file the host itself chose to serve on the page scheme, beside the embedded ones.
+struct HostFile {
+  int fd = -1;  // open for reading when >= 0; the shell takes it over and closes it
+  int64_t size = 0;
+  std::string mime_type;
+};
+
 struct AppDefinition {
   std::string app_id;        // single-instance and D-Bus name
   std::string product_name;  // window title
@@ -99,6 +106,9 @@ struct AppDefinition {
   // Directive list with the placeholders {file} and {ipc}, replaced by the shell's origins.
   std::string content_security_policy;
   const EmbeddedFile* (*find_file)(std::string_view path) = nullptr;
+  // Files of the host's choosing at page paths the embedded files do not use (the subtitle
+  // fonts); fd < 0: none at `path`, which then answers 404. Called on the event-loop thread.
+  HostFile (*find_host_file)(std::string_view path) = nullptr;
   // A close request of the window (window manager, `close` operation) is first sent to the
   // page as this event, so it can write what it still holds; the page then answers with the
   // `close` operation. A page that has not answered after close_wait_ms is not waited for.

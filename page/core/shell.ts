@@ -83,6 +83,15 @@ export interface EmbeddedSubtitle {
   text: string;
 }
 
+/**
+ * Fonts for the styled renderer, as addresses on the page's own origin: the video's attached
+ * fonts (all of them) and, by lower-cased family, those of the asked families the system has.
+ */
+export interface SubtitleFonts {
+  fonts: string[];
+  available: Record<string, string>;
+}
+
 export interface WindowInfo {
   maximized: boolean;
   minimized: boolean;
@@ -220,6 +229,7 @@ export interface Answers {
   MediaFacts: MediaFacts;
   EmbeddedSubtitle: EmbeddedSubtitle;
   Thumbnail: Thumbnail;
+  SubtitleFonts: SubtitleFonts;
 }
 
 const arg = <K extends string, T extends ArgType>(key: K, type: T) => ({ key, type }) as const;
@@ -254,6 +264,7 @@ export const COMMANDS = {
   read_embedded_subtitle: call([arg('path', 'path'), arg('index', 'number')], 'EmbeddedSubtitle'),
   make_thumbnail: call([arg('path', 'path'), arg('key', 'string')], 'Thumbnail'),
   repair_media: call(PATH, 'string'),
+  subtitle_fonts: call([arg('path', 'path'), arg('families', 'string[]')], 'SubtitleFonts'),
 } as const satisfies Record<string, CallSpec>;
 
 export const SHELL_OPERATIONS = {
@@ -391,6 +402,13 @@ export const makeThumbnail = (path: string, key: string) => send('make_thumbnail
  * one without a picture, or one too large to repair.
  */
 export const repairMedia = (path: string) => send('repair_media', { path });
+
+/**
+ * The fonts a styled script over the video `path` (empty: none) can use: the video's attached
+ * fonts and those of `families` the system has itself; families it only substitutes are left out.
+ */
+export const subtitleFonts = (path: string, families: string[]) =>
+  send('subtitle_fonts', { path, families });
 
 // --- shell operations (logical pixels unless noted) ---------------------------
 

@@ -39,14 +39,14 @@ Outcome call(HostState& s, const std::string& name, const Json& args) {
 
 }  // namespace
 
-TEST(Commands, TableHoldsTheTwentyTwoNames) {
+TEST(Commands, TableHoldsTheTwentyThreeNames) {
   std::set<std::string_view> names;
   for (const auto& c : command_table()) {
     names.insert(c.name);
     EXPECT_GE(c.name.size(), 6u);
     EXPECT_LE(c.name.size(), 22u);
   }
-  EXPECT_EQ(names.size(), 22u);
+  EXPECT_EQ(names.size(), 23u);
 }
 
 // A folder on a share that has gone away, or a busy disk, can hold any call that touches the
@@ -73,6 +73,7 @@ TEST(Commands, FileWorkNeverRunsOnTheWindowsThread) {
       {"read_embedded_subtitle", {{"path", "/a.mkv"}, {"index", 2}}},
       {"make_thumbnail", {{"path", "/a.mp4"}, {"key", "\\a.mp4|1"}}},
       {"repair_media", {{"path", "/a.webm"}}},
+      {"subtitle_fonts", {{"path", "/a.mkv"}, {"families", Json::array({"Arial"})}}},
   };
   for (const auto& [name, args] : calls) {
     std::vector<std::pair<RunsOn, std::function<void()>>> spawned;

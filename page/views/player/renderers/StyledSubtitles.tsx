@@ -1,6 +1,6 @@
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { playerFrames } from '../../../core/playback';
-import { useStore } from '../../../core/store';
+import { useCurrentItem, useStore } from '../../../core/store';
 import { fileTime } from '../../../core/subtitles';
 import type { BarCover } from '../subtitlePlacement';
 import { adjustTransform } from '../videoStyle';
@@ -55,9 +55,9 @@ function useSteppedLift(target: Lift): Lift {
   return lift;
 }
 
-const loadLibass: StartRenderer = async (canvas, script, onLost) => {
+const loadLibass: StartRenderer = async (canvas, script, onLost, video) => {
   const { startLibass } = await import('./libass');
-  return startLibass(canvas, script, onLost);
+  return startLibass(canvas, script, onLost, video);
 };
 
 /**
@@ -76,6 +76,8 @@ export function StyledSubtitles({
   const videoSize = useStore((s) => s.videoSize);
   const delay = useStore((s) => s.subDelay);
   const scale = useStore((s) => s.subScale);
+  // The video's own fonts go with its script: another video starts another renderer.
+  const video = useCurrentItem()?.path ?? null;
   const box = useRef<HTMLDivElement>(null);
   const canvas = useRef<HTMLCanvasElement>(null);
   const [renderer, setRenderer] = useState<SubtitleRenderer | null>(null);
@@ -124,7 +126,7 @@ export function StyledSubtitles({
       if (!gone) latest.current.onFailed(reason);
     };
     held.current = latest.current.script;
-    start(el, held.current, lost).then((r) => {
+    start(el, held.current, lost, video).then((r) => {
       if (gone) r.destroy();
       else setRenderer((live = r));
     }, lost);
@@ -133,7 +135,7 @@ export function StyledSubtitles({
       live?.destroy();
       setRenderer(null);
     };
-  }, [start, hasSize]);
+  }, [start, hasSize, video]);
 
   // The script the renderer holds, so that its own start is not sent again.
   const held = useRef<string | null>(null);

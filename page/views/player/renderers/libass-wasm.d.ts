@@ -6,6 +6,8 @@ declare module '@jellyfin/libass-wasm' {
     workerUrl: string;
     legacyWorkerUrl?: string;
     fallbackFont?: string;
+    /** Loaded as the worker starts. */
+    fonts?: string[];
     availableFonts?: Record<string, string>;
     renderMode?: 'wasm-blend' | 'js-blend' | 'lossy';
     targetFps?: number;

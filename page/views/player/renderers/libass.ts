@@ -2,6 +2,7 @@
 // libass runs in the package's worker, which sends each frame's pixels back to be painted on
 // the canvas here, so the engine needs no canvas handed over to a worker.
 import SubtitlesOctopus from '@jellyfin/libass-wasm';
+import { rendererFonts, type RendererFonts } from './fonts';
 import type { StartRenderer, SubtitleRenderer } from './types';
 
 /** A worker that has said nothing by then is taken as failed. */
@@ -11,7 +12,16 @@ const START_TIMEOUT_MS = 10_000;
 // libass files); the worker loads its WebAssembly module from its own folder.
 const fileUrl = (name: string) => new URL(`libass/${name}`, document.baseURI).href;
 
-export const startLibass: StartRenderer = (canvas, script, onLost) =>
+// The script's own fonts come first; without them the renderer still starts, with its fallback.
+export const startLibass: StartRenderer = async (canvas, script, onLost, video = null) =>
+  startWith(canvas, script, onLost, await rendererFonts(script, video));
+
+const startWith = (
+  canvas: HTMLCanvasElement,
+  script: string,
+  onLost: (reason: unknown) => void,
+  { fonts, availableFonts }: RendererFonts,
+) =>
   new Promise<SubtitleRenderer>((resolve, reject) => {
     let settled = false;
     let octopus: SubtitlesOctopus | null = null;
@@ -57,6 +67,8 @@ export const startLibass: StartRenderer = (canvas, script, onLost) =>
         // No asm.js copy is shipped: an engine without WebAssembly gets plain lines.
         legacyWorkerUrl: fileUrl('missing-legacy-worker.js'),
         fallbackFont: fileUrl('default.woff2'),
+        fonts,
+        availableFonts,
         onReady: () => {
           if (settled) return;
           settled = started = true;

@@ -15,10 +15,12 @@ export interface SubtitleRenderer {
 
 /**
  * Starts a renderer on `canvas` with `script`; rejects when it cannot start, and calls `onLost`
- * when one that started stops working.
+ * when one that started stops working. `video` is the file the script is shown over (its
+ * attached fonts serve the script), null when there is none.
  */
 export type StartRenderer = (
   canvas: HTMLCanvasElement,
   script: string,
   onLost: (reason: unknown) => void,
+  video?: string | null,
 ) => Promise<SubtitleRenderer>;
