@@ -526,10 +526,10 @@ for (const [kind, runs] of [
   ['paused', seeks],
   ['playing', playingSeeks],
 ]) {
+  if (!runs.orvena) continue;
   console.log(
     `orvena seek ${kind} → seeked event (page): ${seekText({ pixel: runs.orvena.seeked })}`,
   );
-  if (!runs.orvena) continue;
   const page = runs.orvena.page.filter(Number.isFinite);
   if (page.length)
     console.log(
