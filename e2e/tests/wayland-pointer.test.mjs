@@ -1,7 +1,7 @@
 // The window under a Wayland compositor's own pointer: Weston on its X11 backend, driven by the
 // test's X pointer, so title bar, window buttons, edges and menus get real presses and motion.
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
@@ -9,6 +9,7 @@ import { test } from "node:test";
 import { By } from "selenium-webdriver";
 import { makeVideo } from "../lib/media.mjs";
 import {
+  BINARY,
   launch,
   makeHome,
   menuEntry,
@@ -224,6 +225,150 @@ test(
       });
       assert.equal(size, "PNG 640x360");
     } finally {
+      await program.quit();
+      await weston.stop();
+      fs.rmSync(dir, { recursive: true, force: true });
+      fs.rmSync(home, { recursive: true, force: true });
+    }
+  },
+);
+
+// The drag source paints itself this colour, which nothing else on the screen has, so a picture
+// of the compositor's output shows where the compositor put it.
+const SOURCE_COLOUR = "12ab34";
+
+// The source's window in compositor coordinates, or null while it is not on the screen.
+function findColour(weston, dir) {
+  const file = path.join(dir, "find.png");
+  weston.screenshot(file);
+  // Everything but the colour turns black; the box around what is left is the window.
+  const box = execFileSync(
+    "convert",
+    [
+      file,
+      "-alpha",
+      "off",
+      "-fill",
+      "black",
+      "+opaque",
+      `#${SOURCE_COLOUR}`,
+      "-format",
+      "%@",
+      "info:",
+    ],
+    // It warns on stderr when the colour is nowhere.
+    { encoding: "utf8", stdio: ["ignore", "pipe", "ignore"] },
+  ).match(/^(\d+)x(\d+)\+(\d+)\+(\d+)$/);
+  if (!box) return null;
+  const [width, height, x, y] = box.slice(1).map(Number);
+  // The pointer's sprite may sit on part of it, but never on most of it.
+  return width >= 100 && height >= 100 ? { x, y, width, height } : null;
+}
+
+test(
+  "under a Wayland seat a video dragged from another client onto the window opens and plays",
+  { skip: OPT_IN },
+  async () => {
+    const weston = await startWestonX11();
+    const { pointer } = weston;
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), "orvena-wl-drop-"));
+    const video = makeVideo(path.join(dir, "dropped clip.mp4"), {
+      seconds: 20,
+    });
+    const home = makeHome();
+    const program = await launch({ home, env: weston.env });
+    let source;
+    try {
+      await waitSizes(program, (x) => x.visible && x.page.width === 1280);
+      // Found before the source is on the screen, where it could hide the page's middle.
+      const origin = await pageOrigin(program, pointer);
+      const page = await program.run(
+        "return { width: innerWidth, height: innerHeight }",
+      );
+      source = spawn(
+        path.join(path.dirname(BINARY), "orvena_drag_source"),
+        [`--paint=${SOURCE_COLOUR}`, video],
+        { env: { ...process.env, ...weston.env }, stdio: "ignore" },
+      );
+      let from;
+      const end = Date.now() + 15000;
+      while (!(from = findColour(weston, dir))) {
+        if (Date.now() > end) throw new Error("the drag source never showed");
+        await sleep(200);
+      }
+      const grab = {
+        x: from.x + from.width / 2,
+        y: from.y + from.height / 2,
+      };
+      // A point of the page that the source's window does not cover: the middle, or else the
+      // middle of the larger part of the page beside the source.
+      const covers = (p) =>
+        p.x > from.x - 20 &&
+        p.x < from.x + from.width + 20 &&
+        p.y > from.y - 20 &&
+        p.y < from.y + from.height + 20;
+      let to = { x: origin.x + page.width / 2, y: origin.y + page.height / 2 };
+      if (covers(to)) {
+        const left = from.x - origin.x;
+        const right = origin.x + page.width - (from.x + from.width);
+        to.x =
+          left > right ? origin.x + left / 2 : from.x + from.width + right / 2;
+      }
+      const overlay = () =>
+        program.run(
+          "return !!document.querySelector('[data-testid=\"drop-overlay\"]')",
+        );
+      const opened = () =>
+        program.run(
+          `const v = document.querySelector('[data-testid="player-video"]');
+           return !!v && !!v.getAttribute('src')`,
+        );
+      // Weston hands the drag to the window under the pointer only as the pointer moves, and
+      // the window must answer that motion before it may take the drop: a press, steps with
+      // pauses, a few small moves over the window, then the release. A busy machine may lose
+      // the first drag.
+      let hovered = false;
+      for (let attempt = 0; attempt < 3 && !(await opened()); attempt++) {
+        pointer.move(grab.x, grab.y);
+        await sleep(150);
+        pointer.down();
+        await sleep(150);
+        for (let i = 1; i <= 20; i++) {
+          pointer.move(
+            grab.x + ((to.x - grab.x) * i) / 20,
+            grab.y + ((to.y - grab.y) * i) / 20,
+          );
+          await sleep(40);
+        }
+        for (let i = 1; i <= 5; i++) {
+          pointer.move(to.x + i, to.y + i);
+          await sleep(80);
+        }
+        hovered ||= await overlay();
+        if (hovered) shot(weston, "pointer-drag-over");
+        pointer.up();
+        const until = Date.now() + 3000;
+        while (Date.now() < until && !(await opened())) await sleep(100);
+      }
+      assert.ok(hovered, "the page never showed that a drag was over it");
+      await program.waitFor(
+        `const v = document.querySelector('[data-testid="player-video"]');
+         return !!v && !v.paused && v.currentTime > 0.5`,
+        30000,
+      );
+      const src = await program.run(
+        `return document.querySelector('[data-testid="player-video"]').getAttribute('src')`,
+      );
+      assert.match(src, /^http:\/\/127\.0\.0\.1:\d+\//);
+      // The player's own bar heads the screen with the file's name.
+      const title = await program.run(
+        `return document.querySelector('[data-testid="player-top-bar"] h1').textContent`,
+      );
+      assert.ok(title.includes("dropped clip.mp4"), title);
+      assert.equal(await overlay(), false);
+      shot(weston, "pointer-dropped");
+    } finally {
+      source?.kill();
       await program.quit();
       await weston.stop();
       fs.rmSync(dir, { recursive: true, force: true });
