@@ -2,9 +2,10 @@
  * the files named on its command line as text/uri-list. A desktop drag cannot be scripted
  * otherwise; xdotool moves the pointer from here onto the program's window.
  *
- * With --paint=RRGGBB first, the window is filled with that colour. A Wayland compositor
+ * With --paint=RRGGBB before the files, the window is filled with that colour. A Wayland compositor
  * places the window where it likes and tells no client where, so a test finds it by its
- * colour in a picture of the screen. */
+ * colour in a picture of the screen. With --link, the drag offers only a link to the files,
+ * as some sources do, instead of a copy. */
 #include <gtk/gtk.h>
 #include <stdio.h>
 #include <string.h>
@@ -29,15 +30,23 @@ int main(int argc, char** argv) {
   gtk_init(&argc, &argv);
   int first = 1;
   gboolean painted = FALSE;
-  if (argc > 1 && g_str_has_prefix(argv[1], "--paint=")) {
-    char* spec = g_strconcat("#", argv[1] + strlen("--paint="), NULL);
-    painted = gdk_rgba_parse(&paint, spec);
-    g_free(spec);
-    if (!painted) {
-      fprintf(stderr, "drag-source: %s is not a colour (RRGGBB)\n", argv[1]);
+  GdkDragAction actions = GDK_ACTION_COPY;
+  for (; first < argc && g_str_has_prefix(argv[first], "--"); ++first) {
+    const char* arg = argv[first];
+    if (g_str_has_prefix(arg, "--paint=")) {
+      char* spec = g_strconcat("#", arg + strlen("--paint="), NULL);
+      painted = gdk_rgba_parse(&paint, spec);
+      g_free(spec);
+      if (!painted) {
+        fprintf(stderr, "drag-source: %s is not a colour (RRGGBB)\n", arg);
+        return 2;
+      }
+    } else if (strcmp(arg, "--link") == 0) {
+      actions = GDK_ACTION_LINK;
+    } else {
+      fprintf(stderr, "drag-source: unknown option %s\n", arg);
       return 2;
     }
-    first = 2;
   }
   uris = g_new0(char*, argc);
   for (int i = first; i < argc; ++i) uris[i - first] = g_filename_to_uri(argv[i], NULL, NULL);
@@ -51,7 +60,7 @@ int main(int argc, char** argv) {
   gtk_container_add(GTK_CONTAINER(win), box);
   if (painted) g_signal_connect(box, "draw", G_CALLBACK(on_draw), NULL);
   GtkTargetEntry target = {"text/uri-list", 0, 0};
-  gtk_drag_source_set(box, GDK_BUTTON1_MASK, &target, 1, GDK_ACTION_COPY);
+  gtk_drag_source_set(box, GDK_BUTTON1_MASK, &target, 1, actions);
   g_signal_connect(box, "drag-data-get", G_CALLBACK(on_get), NULL);
   g_signal_connect(win, "destroy", G_CALLBACK(gtk_main_quit), NULL);
   gtk_widget_show_all(win);
