@@ -1,7 +1,7 @@
 // The window under a Wayland compositor's own pointer: Weston on its X11 backend, driven by the
 // test's X pointer, so title bar, window buttons, edges and menus get real presses and motion.
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
@@ -9,6 +9,7 @@ import { test } from "node:test";
 import { By } from "selenium-webdriver";
 import { makeVideo } from "../lib/media.mjs";
 import {
+  BINARY,
   launch,
   makeHome,
   menuEntry,
@@ -27,6 +28,17 @@ const shot = (weston, name) =>
 // pointer's step from a point beside `p` onto `p` shows which event was `p`, and so where the
 // page's top-left corner is in the compositor.
 async function pageOrigin(program, pointer, p = { x: 960, y: 540 }) {
+  // A busy compositor now and then merges the one step that tells; the next try starts over.
+  for (let attempt = 1; ; attempt++) {
+    try {
+      return await pageOriginOnce(program, pointer, p);
+    } catch (e) {
+      if (attempt === 3) throw e;
+    }
+  }
+}
+
+async function pageOriginOnce(program, pointer, p) {
   await program.run(`window.__moves = [];
     if (!window.__movesOn) {
       window.__movesOn = true;
@@ -223,6 +235,164 @@ test(
         encoding: "utf8",
       });
       assert.equal(size, "PNG 640x360");
+    } finally {
+      await program.quit();
+      await weston.stop();
+      fs.rmSync(dir, { recursive: true, force: true });
+      fs.rmSync(home, { recursive: true, force: true });
+    }
+  },
+);
+
+// Drag sources paint themselves colours that nothing else on the screen has, so a picture of
+// the compositor's output shows where the compositor put them.
+function findColour(weston, dir, colour) {
+  const file = path.join(dir, "find.png");
+  weston.screenshot(file);
+  // Everything but the colour turns black; the box around what is left is the window.
+  const box = execFileSync(
+    "convert",
+    [file, "-alpha", "off", "-fill", "black", "+opaque", `#${colour}`].concat([
+      "-format",
+      "%@",
+      "info:",
+    ]),
+    // It warns on stderr when the colour is nowhere.
+    { encoding: "utf8", stdio: ["ignore", "pipe", "ignore"] },
+  ).match(/^(\d+)x(\d+)\+(\d+)\+(\d+)$/);
+  if (!box) return null;
+  const [width, height, x, y] = box.slice(1).map(Number);
+  // The pointer's sprite may sit on part of it, but never on most of it.
+  return width >= 100 && height >= 100 ? { x, y, width, height } : null;
+}
+
+const VIDEO = `document.querySelector('[data-testid="player-video"]')`;
+
+// Drags `file` from a drag source of its own `colour` (started with `flags`) onto the page,
+// whose top-left corner is at `origin`, and resolves once `name` heads the player. Shot names
+// start with `label`.
+async function dropFromSource(
+  { weston, program, dir, origin, page },
+  { file, name, colour, flags = [], label },
+) {
+  const { pointer } = weston;
+  const source = spawn(
+    path.join(path.dirname(BINARY), "orvena_drag_source"),
+    [...flags, `--paint=${colour}`, file],
+    { env: { ...process.env, ...weston.env }, stdio: "ignore" },
+  );
+  try {
+    let from;
+    const end = Date.now() + 15000;
+    while (!(from = findColour(weston, dir, colour))) {
+      if (Date.now() > end) throw new Error("the drag source never showed");
+      await sleep(200);
+    }
+    const grab = { x: from.x + from.width / 2, y: from.y + from.height / 2 };
+    // A point of the page that the source's window does not cover: the middle, or else the
+    // middle of the larger part of the page beside the source.
+    const covers = (p) =>
+      p.x > from.x - 20 &&
+      p.x < from.x + from.width + 20 &&
+      p.y > from.y - 20 &&
+      p.y < from.y + from.height + 20;
+    const to = { x: origin.x + page.width / 2, y: origin.y + page.height / 2 };
+    if (covers(to)) {
+      const left = from.x - origin.x;
+      const right = origin.x + page.width - (from.x + from.width);
+      to.x =
+        left > right ? origin.x + left / 2 : from.x + from.width + right / 2;
+    }
+    const overlay = () =>
+      program.run(
+        "return !!document.querySelector('[data-testid=\"drop-overlay\"]')",
+      );
+    const opened = () =>
+      program.run(
+        `return document.querySelector('[data-testid="player-top-bar"] h1')?.textContent === arguments[0]`,
+        name,
+      );
+    // Weston hands the drag to the window under the pointer only as the pointer moves, and the
+    // window must answer that motion before it may take the drop: a press, steps with pauses,
+    // a few small moves over the window, then the release. A busy machine may lose a drag.
+    let hovered = false;
+    for (let attempt = 0; attempt < 3 && !(await opened()); attempt++) {
+      pointer.move(grab.x, grab.y);
+      await sleep(150);
+      pointer.down();
+      await sleep(150);
+      for (let i = 1; i <= 20; i++) {
+        pointer.move(
+          grab.x + ((to.x - grab.x) * i) / 20,
+          grab.y + ((to.y - grab.y) * i) / 20,
+        );
+        await sleep(40);
+      }
+      for (let i = 1; i <= 5; i++) {
+        pointer.move(to.x + i, to.y + i);
+        await sleep(80);
+      }
+      hovered ||= await overlay();
+      if (hovered) shot(weston, `${label}-drag-over`);
+      pointer.up();
+      const until = Date.now() + 3000;
+      while (Date.now() < until && !(await opened())) await sleep(100);
+    }
+    const where = JSON.stringify({ origin, page, from, to });
+    assert.ok(hovered, `the page never showed a drag over it: ${where}`);
+    assert.ok(await opened(), `the drop never opened ${name}: ${where}`);
+    await program.waitFor(
+      `const v = ${VIDEO}; return !!v && !v.paused && v.currentTime > 0.5`,
+      30000,
+    );
+    const src = await program.run(`return ${VIDEO}.getAttribute('src')`);
+    assert.match(src, /^http:\/\/127\.0\.0\.1:\d+\//);
+    assert.equal(await overlay(), false);
+    shot(weston, `${label}-dropped`);
+  } finally {
+    source.kill();
+  }
+}
+
+test(
+  "under a Wayland seat videos dragged from other clients onto the window open and play",
+  { skip: OPT_IN },
+  async () => {
+    const weston = await startWestonX11();
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), "orvena-wl-drop-"));
+    const first = makeVideo(path.join(dir, "dropped clip.mp4"), {
+      seconds: 20,
+    });
+    const second = makeVideo(path.join(dir, "Ép linked.mp4"), {
+      seconds: 20,
+      size: "640x360",
+    });
+    const home = makeHome();
+    const program = await launch({ home, env: weston.env });
+    try {
+      await waitSizes(program, (x) => x.visible && x.page.width === 1280);
+      // Found before a source is on the screen, where it could hide the page's middle.
+      const origin = await pageOrigin(program, weston.pointer);
+      const page = await program.run(
+        "return { width: innerWidth, height: innerHeight }",
+      );
+      const session = { weston, program, dir, origin, page };
+      // Onto the home screen, from a source that offers a copy, as file managers do.
+      await dropFromSource(session, {
+        file: first,
+        name: "dropped clip.mp4",
+        colour: "12ab34",
+        label: "pointer-copy",
+      });
+      // Onto the playing video, which it replaces, from a source that offers only a link to
+      // the file, as some do, where the window answers a copy.
+      await dropFromSource(session, {
+        file: second,
+        name: "Ép linked.mp4",
+        colour: "a01cd2",
+        flags: ["--link"],
+        label: "pointer-link",
+      });
     } finally {
       await program.quit();
       await weston.stop();
