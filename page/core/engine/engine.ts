@@ -6,6 +6,7 @@ import { repairTrackLabel, type EmbeddedCue, type EmbeddedTrack } from './tracks
 // be coalesced and the audio graph stays consistent.
 
 import { mark, tracing } from '../trace';
+import { holdUntilFirstFrame } from './firstFrame';
 import { captureGeometry, drawUpright, type QuarterTurn } from '../playback/upright';
 
 /** Night mode compresses the dynamics and makes up for the lost loudness. */
@@ -308,6 +309,7 @@ export class PlaybackEngine implements PlayerReadout {
     } else if (el.getAttribute('src') !== null) el.removeAttribute('src');
     else return;
     el.load();
+    if (url !== null) holdUntilFirstFrame(el);
     if (url !== null && tracing()) traceFirstFrame(el);
   }
 

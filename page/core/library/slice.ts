@@ -1,3 +1,4 @@
+import { firstFrame } from '../engine/firstFrame';
 import { t } from '../i18n';
 import { pathKey, samePath } from '../paths';
 import { findRemoved, getVideoDir, isDir, scanVideos, showOpenDialog } from '../shell';
@@ -51,6 +52,8 @@ export const createLibrarySlice: Slice<LibrarySlice> = (set, get) => ({
         }
       }
 
+      // A quiet refresh is background work: its list waits for a first frame on its way.
+      if (quiet) await firstFrame();
       const merged = mergeScan(get().library, get().thumbs, scanned);
       if (merged.added > 0 || merged.updated > 0) {
         set({ library: merged.library, thumbs: merged.thumbs });

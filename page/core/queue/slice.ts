@@ -7,6 +7,7 @@ import { t } from '../i18n';
 import { pathKey } from '../paths';
 import { isDir, listSiblings, scanVideos, setWindowTitle, showOpenDialog } from '../shell';
 import { isSubtitlePath } from '../subtitles';
+import { firstFrame } from '../engine/firstFrame';
 import { factsFor } from '../facts/facts';
 import { perVideoReset } from '../store/perVideo';
 import { currentItem } from './select';
@@ -185,7 +186,8 @@ export const createFlowSlice: Slice<FlowSlice> = (set, get) => ({
     // Asked beside the engine's own loading; facts that come after the metadata fill in the
     // tracks then.
     const token = get().playToken;
-    void factsFor(entry.path).then((facts) => {
+    void factsFor(entry.path).then(async (facts) => {
+      await firstFrame();
       if (!facts || get().playToken !== token) return;
       set({ facts });
       if (engine.loadedPath === entry.path) get().embeddedTracksLoaded();

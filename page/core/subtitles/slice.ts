@@ -1,3 +1,4 @@
+import { firstFrame } from '../engine/firstFrame';
 import { engine } from '../engine/engine';
 import { currentLanguage, t } from '../i18n';
 import { displayName, pathKey } from '../paths';
@@ -390,6 +391,7 @@ export const createSubtitleSlice: Slice<SubtitleSlice> = (set, get) => {
       } catch {
         return; // the video plays without tracks
       }
+      await firstFrame();
       if (gen !== discoveryGen || currentPath(get()) !== video.path) return;
       if (!Array.isArray(found)) return;
       const tracks: SubtitleTrack[] = [];
