@@ -1,7 +1,7 @@
 #include "facts/attached_fonts.h"
 
-#include <fontconfig/fontconfig.h>
 #include <fontconfig/fcfreetype.h>
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
@@ -22,12 +22,21 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 // The tags muxers write for fonts; a generic type still counts when the name says font.
-constexpr std::string_view kFontTypes[] = {
-    "application/x-truetype-font", "application/x-font-ttf", "application/x-font-truetype",
-    "application/x-font-otf",      "application/x-font-opentype", "application/x-font",
-    "application/font-sfnt",       "application/vnd.ms-opentype", "application/font-woff",
-    "font/ttf",                    "font/otf",  "font/sfnt", "font/collection", "font/woff",
-    "font/woff2"};
+constexpr std::string_view kFontTypes[] = {"application/x-truetype-font",
+                                           "application/x-font-ttf",
+                                           "application/x-font-truetype",
+                                           "application/x-font-otf",
+                                           "application/x-font-opentype",
+                                           "application/x-font",
+                                           "application/font-sfnt",
+                                           "application/vnd.ms-opentype",
+                                           "application/font-woff",
+                                           "font/ttf",
+                                           "font/otf",
+                                           "font/sfnt",
+                                           "font/collection",
+                                           "font/woff",
+                                           "font/woff2"};
 constexpr std::string_view kFontExtensions[] = {".ttf", ".otf", ".ttc", ".otc", ".woff", ".woff2"};
 
 std::string lower(std::string_view s) {
@@ -61,8 +70,8 @@ std::vector<std::string> families_of(const std::string& file) {
   int faces = 1;
   for (int id = 0; id < faces && id < 64; ++id) {
     int count = 0;
-    FcPattern* p = FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(file.c_str()), id, nullptr,
-                                   &count);
+    FcPattern* p =
+        FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(file.c_str()), id, nullptr, &count);
     if (!p) break;
     faces = std::max(faces, count);
     FcChar8* family = nullptr;
@@ -108,7 +117,8 @@ Result<std::string> extract_attached_fonts(ByteSource& source, const std::string
       continue;
     }
     if (used + size > limits.total) {
-      skip(name, "past the " + std::to_string(limits.total >> 20) + " MiB of fonts a file may bring");
+      skip(name,
+           "past the " + std::to_string(limits.total >> 20) + " MiB of fonts a file may bring");
       continue;
     }
     const std::string file = std::to_string(i) + "." + std::string(fonts::font_extension(type));

@@ -96,8 +96,8 @@ std::string serve(std::string_view req, bool hooks) {
     if (folder_size > req.size()) return answer(make_error("malformed request"));
     auto src = facts::FileSource::open(std::string(req.substr(folder_size)));
     if (!src) return answer(src.error());
-    return answer(facts::extract_attached_fonts(**src, std::string(req.substr(0, folder_size)),
-                                                limits));
+    return answer(
+        facts::extract_attached_fonts(**src, std::string(req.substr(0, folder_size)), limits));
   }
   if (hooks && kind == proto::kTestAbort) std::abort();
   if (hooks && kind == proto::kTestHang) {

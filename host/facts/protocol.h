@@ -3,8 +3,8 @@
 // little-endian length, then that many bytes. A request starts with its kind letter; the path
 // travels as raw bytes, since a file name need not be UTF-8. An answer starts with 'O' (then the
 // result: facts as JSON text, a subtitle as ASS text, a thumbnail as its duration in
-// milliseconds, 4 bytes little-endian, followed by the JPEG, a repair as an extension, attached fonts as JSON text) or 'E' (then
-// the reason).
+// milliseconds, 4 bytes little-endian, followed by the JPEG, a repair as an extension, attached
+// fonts as JSON text) or 'E' (then the reason).
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -41,8 +41,10 @@ std::string hex(const unsigned char* bytes, size_t size) {
 
 // A family as the renderer looks it up: without the vertical-writing '@' and outer blanks.
 std::string plain_family(std::string_view family) {
-  while (!family.empty() && (family.front() == ' ' || family.front() == '\t')) family.remove_prefix(1);
-  while (!family.empty() && (family.back() == ' ' || family.back() == '\t')) family.remove_suffix(1);
+  while (!family.empty() && (family.front() == ' ' || family.front() == '\t'))
+    family.remove_prefix(1);
+  while (!family.empty() && (family.back() == ' ' || family.back() == '\t'))
+    family.remove_suffix(1);
   if (!family.empty() && family.front() == '@') family.remove_prefix(1);
   return std::string(family);
 }
@@ -102,8 +104,7 @@ std::optional<FontFile> system_font(std::string_view family) {
     bool same = false;
     FcChar8* name = nullptr;
     const std::string wanted = text::to_lower_full(asked);
-    for (int i = 0; !same && FcPatternGetString(match, FC_FAMILY, i, &name) == FcResultMatch;
-         ++i) {
+    for (int i = 0; !same && FcPatternGetString(match, FC_FAMILY, i, &name) == FcResultMatch; ++i) {
       same = text::to_lower_full(reinterpret_cast<const char*>(name)) == wanted;
     }
     FcChar8* path = nullptr;
@@ -164,10 +165,9 @@ Result<std::vector<AttachedFont>> attached_fonts(facts::FactsService& facts,
   if (!*info || (*info)->kind != platform::FileKind::Regular)
     return make_error("No such file or directory");
   // One extraction per version of the file: a changed file has another name.
-  const std::string key =
-      text::fnv1a_text_id(real + '\0' + std::to_string((*info)->size) + '\0' +
-                          std::to_string((*info)->modified) + '.' +
-                          std::to_string((*info)->modified_ns));
+  const std::string key = text::fnv1a_text_id(real + '\0' + std::to_string((*info)->size) + '\0' +
+                                              std::to_string((*info)->modified) + '.' +
+                                              std::to_string((*info)->modified_ns));
   const std::string folder = cache_root + "/" + key;
   const std::string manifest = folder + ".json";
   if (auto cached = read_manifest(manifest, folder)) return cached;

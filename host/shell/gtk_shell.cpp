@@ -164,9 +164,9 @@ void on_page_scheme(WebKitURISchemeRequest* request, gpointer) {
     // A host file never changes under its address, so the engine may keep it.
     if (f.fd >= 0) {
       // As with the embedded files, fetch() sees only the headers given here.
-      return finish_with_file(request, f.fd, f.size, f.mime_type,
-                              {{"Content-Type", f.mime_type.c_str()},
-                               {"Cache-Control", "max-age=86400"}});
+      return finish_with_file(
+          request, f.fd, f.size, f.mime_type,
+          {{"Content-Type", f.mime_type.c_str()}, {"Cache-Control", "max-age=86400"}});
     }
   }
   finish_with(request, page_response(app, path ? path : "/"));

@@ -1,12 +1,13 @@
 // The subtitle fonts on real files: fontconfig's own answers for families this machine has and
 // lacks, attachments of a Matroska file made by ffmpeg and taken out by the real helper, and
 // the registry that alone decides which files the page scheme serves.
+#include "fonts/fonts.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "facts/facts_service.h"
-#include "fonts/fonts.h"
 #include "media_maker.h"
 #include "platform/platform.h"
 #include "test_support.h"
@@ -69,8 +70,8 @@ TEST(FontRegistry, ServesOnlyWhatItIssued) {
   if (other == id) other[0] = 'b';
   for (const std::string& path : std::vector<std::string>{
            "/fonts/" + other, "/fonts/", "/fonts/../../../etc/passwd", "/fonts/" + font.path,
-        "/fonts/" + id + "/", "/fonts/" + id.substr(1), "/index.html", "/etc/passwd",
-        "fonts/" + id}) {
+           "/fonts/" + id + "/", "/fonts/" + id.substr(1), "/index.html", "/etc/passwd",
+           "fonts/" + id}) {
     SCOPED_TRACE(path);
     EXPECT_FALSE(open_served_font(registry, path));
   }
@@ -159,10 +160,10 @@ TEST(SubtitleFonts, AttachmentsWinOverTheSystemAndUnknownFamiliesAreLeftOut) {
   auto facts = helper_service();
   FontRegistry registry;
   testing::internal::CaptureStderr();
-  auto answer = subtitle_fonts(&facts, video,
-                               {"DejaVu Sans Mono", "DejaVu Serif", "dejavu serif",
-                                "Orvena Nonexistent Family"},
-                               registry, dir / "cache", {600u << 10, 10u << 20});
+  auto answer = subtitle_fonts(
+      &facts, video,
+      {"DejaVu Sans Mono", "DejaVu Serif", "dejavu serif", "Orvena Nonexistent Family"}, registry,
+      dir / "cache", {600u << 10, 10u << 20});
   testing::internal::GetCapturedStderr();
   ASSERT_EQ(answer["fonts"].size(), 1u);
   const std::string attached = answer["fonts"][0];
