@@ -1,7 +1,8 @@
 #include "facts/attached_fonts.h"
 
-#include <fontconfig/fcfreetype.h>
 #include <fontconfig/fontconfig.h>
+// Needs the types of the header above.
+#include <fontconfig/fcfreetype.h>
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
