@@ -50,7 +50,13 @@ host_sources() {
 }
 host_format() { host_sources | xargs -d '\n' clang-format --dry-run --Werror; }
 host_tests() { (cd build && ctest --output-on-failure -j"$jobs"); }
-asan_tests() { (cd build-asan && ctest --output-on-failure -LE load -j"$jobs"); }
+# The full unwinder gives a leak its whole stack (the libraries have no frame pointers), which
+# the suppressions match by function name.
+asan_tests() {
+  (cd build-asan && ASAN_OPTIONS=fast_unwind_on_malloc=0 \
+    LSAN_OPTIONS="suppressions=$PWD/../scripts/lsan.supp:print_suppressions=0" \
+    ctest --output-on-failure -LE load -j"$jobs")
+}
 page_tests() { (cd page && npm test); }
 # The program tests drive real windows, each file in turn inside a private X server. On a machine
 # with cores to spare the files are dealt out to several such servers at once (each with its own
