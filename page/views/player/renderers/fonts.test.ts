@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import { installFakeHost } from '../../../test/fakeHost';
-import { rendererFonts, scriptFamilies } from './fonts';
+import { FONTS_WAIT_MS, rendererFonts, scriptFamilies } from './fonts';
 
 const STYLES = (format: string, ...styles: string[]) =>
   `[Script Info]\nScriptType: v4.00+\n\n[V4+ Styles]\n${format}\n${styles.join('\n')}\n\n[Events]\n`;
@@ -56,16 +56,24 @@ describe('fonts handed to the renderer', () => {
     });
   });
 
-  it('leaves the renderer its fallback font when the host fails', async () => {
-    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
-    installFakeHost({
-      subtitle_fonts: () => {
+  it.each([
+    [
+      'fails',
+      () => {
         throw new Error('the media helper crashed');
       },
-    });
-    expect(await rendererFonts(script, null)).toEqual({ fonts: [], availableFonts: {} });
+    ],
+    ['never answers', () => new Promise(() => {})],
+  ])('leaves the renderer its fallback font when the host %s', async (_, answer) => {
+    vi.useFakeTimers();
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+    installFakeHost({ subtitle_fonts: answer });
+    const got = rendererFonts(script, null);
+    await vi.advanceTimersByTimeAsync(FONTS_WAIT_MS);
+    expect(await got).toEqual({ fonts: [], availableFonts: {} });
     expect(warn).toHaveBeenCalled();
     warn.mockRestore();
+    vi.useRealTimers();
   });
 
   it('does not ask about a script without families shown over no video', async () => {

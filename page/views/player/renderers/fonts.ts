@@ -10,6 +10,12 @@ export interface RendererFonts {
 
 const NONE: RendererFonts = { fonts: [], availableFonts: {} };
 
+/**
+ * An answer later than this is not waited for: the lines are drawn with the fallback font
+ * rather than not at all (the host looks fonts up beside other work on a loaded machine).
+ */
+export const FONTS_WAIT_MS = 3000;
+
 /** More than any script needs; a damaged one stops here. */
 const MAX_FAMILIES = 256;
 
@@ -54,7 +60,13 @@ export async function rendererFonts(script: string, video: string | null): Promi
   const families = scriptFamilies(script);
   if (!families.length && !video) return NONE;
   try {
-    const answer = await subtitleFonts(video ?? '', families);
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const late = new Promise<never>((_, reject) => {
+      timer = setTimeout(() => reject(new Error('no answer in time')), FONTS_WAIT_MS);
+    });
+    const answer = await Promise.race([subtitleFonts(video ?? '', families), late]).finally(() =>
+      clearTimeout(timer),
+    );
     const whole = (address: string) => new URL(address, document.baseURI).href;
     const fonts = Array.isArray(answer?.fonts) ? answer.fonts.map(whole) : [];
     const availableFonts: Record<string, string> = {};
