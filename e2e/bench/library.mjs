@@ -132,8 +132,8 @@ async function scrollWhile(program, until, step = 400) {
   return Date.now() - t0;
 }
 
-const makeClips = (home, specs) =>
-  specs.map(([size, seconds], i) => makeVideo(path.join(home, `clip${i}.mp4`), { size, seconds }));
+const makeClips = (home, shapes) =>
+  shapes.map(([size, seconds], i) => makeVideo(path.join(home, `clip${i}.mp4`), { size, seconds }));
 
 // --- for comparison: the same start with nothing stored, to the welcome panel
 if (PARTS.includes('start')) {

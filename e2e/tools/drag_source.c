@@ -34,9 +34,9 @@ int main(int argc, char** argv) {
   for (; first < argc && g_str_has_prefix(argv[first], "--"); ++first) {
     const char* arg = argv[first];
     if (g_str_has_prefix(arg, "--paint=")) {
-      char* spec = g_strconcat("#", arg + strlen("--paint="), NULL);
-      painted = gdk_rgba_parse(&paint, spec);
-      g_free(spec);
+      char* hex = g_strconcat("#", arg + strlen("--paint="), NULL);
+      painted = gdk_rgba_parse(&paint, hex);
+      g_free(hex);
       if (!painted) {
         fprintf(stderr, "drag-source: %s is not a colour (RRGGBB)\n", arg);
         return 2;

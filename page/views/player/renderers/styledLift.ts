@@ -74,7 +74,7 @@ const SSA_STYLE_FORMAT =
   'Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, TertiaryColour, BackColour, Bold, Italic, BorderStyle, Outline, Shadow, Alignment, MarginL, MarginR, MarginV, AlphaLevel, Encoding';
 const EVENT_FORMAT = 'Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text';
 
-const formatOf = (spec: string) => spec.split(',').map((f) => f.trim().toLowerCase());
+const formatOf = (line: string) => line.split(',').map((f) => f.trim().toLowerCase());
 
 /** The numpad alignment's edge (1–3 bottom, 4–6 middle, 7–9 top). */
 function numpadEdge(n: number): Edge | null {
