@@ -303,3 +303,20 @@ export async function menuEntry(program, panel, label, ms = 10000) {
     throw new Error(`no entry "${label}" in ${panel}`);
   }
 }
+
+// Pauses the player's video at `at` seconds once it has a frame; answers the picture's rectangle
+// on the page (the element fills the surface and the picture is fitted inside it) and the
+// device pixel ratio, to find the picture in a screenshot.
+export async function pausedAt(program, at) {
+  await program.waitFor(`const v = document.querySelector('video'); return !!v && v.readyState >= 2`);
+  await program.run(`const v = document.querySelector('video'); v.pause(); v.currentTime = ${at}`);
+  await program.waitFor(
+    `const v = document.querySelector('video'); return !v.seeking && Math.abs(v.currentTime - ${at}) < 0.1`,
+  );
+  return program.run(`const v = document.querySelector('video');
+    const r = v.getBoundingClientRect();
+    const k = Math.min(r.width / v.videoWidth, r.height / v.videoHeight);
+    const w = v.videoWidth * k, h = v.videoHeight * k;
+    return { left: r.left + (r.width - w) / 2, top: r.top + (r.height - h) / 2, width: w, height: h,
+      ratio: devicePixelRatio };`);
+}

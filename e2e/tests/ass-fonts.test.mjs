@@ -3,7 +3,8 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
-import { launch, makeHome, programPids } from '../lib/program.mjs';
+import { launch, makeHome, pausedAt, programPids } from '../lib/program.mjs';
+import { imagePixels, windowShot } from '../lib/screen.mjs';
 import { makeVideo } from '../lib/media.mjs';
 
 // Screens worth looking at are kept when E2E_SHOTS names a folder.
@@ -46,33 +47,8 @@ Dialogue: 0,0:00:00.00,0:00:20.00,Attached,,0,0,0,,{\\pos(320,60)}${LINE}
 Dialogue: 0,0:00:00.00,0:00:20.00,System,,0,0,0,,{\\pos(320,230)}${LINE}
 `;
 
-async function pausedAt(p, at) {
-  await p.waitFor(`const v = document.querySelector('video'); return !!v && v.readyState >= 2`);
-  await p.run(`const v = document.querySelector('video'); v.pause(); v.currentTime = ${at}`);
-  await p.waitFor(
-    `const v = document.querySelector('video'); return !v.seeking && Math.abs(v.currentTime - ${at}) < 0.1`,
-  );
-  return p.run(`const v = document.querySelector('video');
-    const r = v.getBoundingClientRect();
-    const k = Math.min(r.width / v.videoWidth, r.height / v.videoHeight);
-    const w = v.videoWidth * k, h = v.videoHeight * k;
-    return { left: r.left + (r.width - w) / 2, top: r.top + (r.height - h) / 2, width: w, height: h,
-      ratio: devicePixelRatio };`);
-}
-
-// The screen's pixels as one raw RGB buffer with its size.
-function pixels(png) {
-  const file = path.join(fs.mkdtempSync('/tmp/ass-fonts-'), 'shot.png');
-  fs.writeFileSync(file, png);
-  const [width, height] = execFileSync('identify', ['-format', '%w %h', file], { encoding: 'utf8' })
-    .split(' ')
-    .map(Number);
-  const raw = execFileSync('convert', [file, '-depth', '8', 'rgb:-'], { maxBuffer: 64 << 20 });
-  return { width, height, raw };
-}
-
 // Width in screen pixels of the bright ink in a band of the picture (fractions of its height).
-function inkWidth({ width, raw }, rect, from, to) {
+function inkWidth({ width, rgb: raw }, rect, from, to) {
   const r = rect.ratio;
   const x0 = Math.max(0, Math.round(rect.left * r));
   const x1 = Math.min(width, Math.round((rect.left + rect.width) * r));
@@ -93,13 +69,7 @@ function inkWidth({ width, raw }, rect, from, to) {
 }
 
 async function shoot(p) {
-  const [pid] = programPids(p.home);
-  const ids = execFileSync('xdotool', ['search', '--onlyvisible', '--pid', String(pid)], { encoding: 'utf8' })
-    .split('\n')
-    .filter(Boolean);
-  const file = path.join(fs.mkdtempSync('/tmp/ass-fonts-'), 'window.png');
-  execFileSync('import', ['-silent', '-window', ids[ids.length - 1], file]);
-  return fs.readFileSync(file);
+  return windowShot(programPids(p.home)[0]);
 }
 
 // The ink widths of the two lines as the program draws the script next to `video`.
@@ -117,7 +87,7 @@ async function lineWidths(home, video, shot) {
     let png;
     for (let i = 0; i < 50 && !(top && middle); i++) {
       png = await shoot(p);
-      const px = pixels(png);
+      const px = imagePixels(png);
       top = inkWidth(px, rect, 0.05, 0.3);
       middle = inkWidth(px, rect, 0.45, 0.7);
       if (!(top && middle)) await new Promise((r) => setTimeout(r, 200));

@@ -1,9 +1,9 @@
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
-import { dataFolder, launch, makeHome, programPids, sleep } from '../lib/program.mjs';
+import { dataFolder, launch, makeHome, pausedAt, programPids, sleep } from '../lib/program.mjs';
+import { imagePixels, windowShot } from '../lib/screen.mjs';
 import { makeVideo } from '../lib/media.mjs';
 
 // Screens worth looking at are kept when E2E_SHOTS names a folder.
@@ -27,36 +27,18 @@ Dialogue: 0,0:00:00.00,0:00:20.00,Default,,0,0,0,,{\\an5\\k100}Ka{\\k100}ra{\\k1
 Dialogue: 0,0:00:00.00,0:00:20.00,Default,,0,0,0,,Dialogue at the bottom
 `;
 
-// The video paused at `at` seconds, and the picture's rectangle on the page.
-async function pausedAt(p, at) {
-  await p.waitFor(`const v = document.querySelector('video'); return !!v && v.readyState >= 2`);
-  await p.run(`const v = document.querySelector('video'); v.pause(); v.currentTime = ${at}`);
-  await p.waitFor(
-    `const v = document.querySelector('video'); return !v.seeking && Math.abs(v.currentTime - ${at}) < 0.1`,
-  );
-  // The element fills the surface; the picture is fitted inside it.
-  return p.run(`const v = document.querySelector('video');
-    const r = v.getBoundingClientRect();
-    const k = Math.min(r.width / v.videoWidth, r.height / v.videoHeight);
-    const w = v.videoWidth * k, h = v.videoHeight * k;
-    return { left: r.left + (r.width - w) / 2, top: r.top + (r.height - h) / 2, width: w, height: h,
-      ratio: devicePixelRatio };`);
-}
-
 // Bright pixels of the screenshot in the given band of the picture (fractions of its height).
 function brightIn(png, rect, from, to) {
-  const file = path.join(fs.mkdtempSync('/tmp/ass-shot-'), 'shot.png');
-  fs.writeFileSync(file, png);
   const r = rect.ratio;
-  const x = Math.round(rect.left * r);
-  const y = Math.round((rect.top + rect.height * from) * r);
-  const w = Math.round(rect.width * r);
-  const h = Math.round(rect.height * (to - from) * r);
-  const raw = execFileSync('convert', [file, '-crop', `${w}x${h}+${x}+${y}`, '-depth', '8', 'rgb:-'], {
-    maxBuffer: 64 << 20,
-  });
+  const crop = {
+    x: Math.round(rect.left * r),
+    y: Math.round((rect.top + rect.height * from) * r),
+    w: Math.round(rect.width * r),
+    h: Math.round(rect.height * (to - from) * r),
+  };
+  const { rgb } = imagePixels(png, crop);
   let n = 0;
-  for (let i = 0; i + 2 < raw.length; i += 3) if (raw[i] > 180 && raw[i + 1] > 180) n++;
+  for (let i = 0; i + 2 < rgb.length; i += 3) if (rgb[i] > 180 && rgb[i + 1] > 180) n++;
   return n;
 }
 
@@ -65,15 +47,7 @@ const step = (what) => process.env.E2E_VERBOSE && console.error(`step: ${what}`)
 // The program's window as the X server shows it. The engine's own snapshot waits for a newly
 // painted frame, which a paused page may never give.
 async function shoot(p) {
-  const [pid] = programPids(p.home);
-  const ids = execFileSync('xdotool', ['search', '--onlyvisible', '--pid', String(pid)], {
-    encoding: 'utf8',
-  })
-    .split('\n')
-    .filter(Boolean);
-  const file = path.join(fs.mkdtempSync('/tmp/ass-shot-'), 'window.png');
-  execFileSync('import', ['-silent', '-window', ids[ids.length - 1], file]);
-  return fs.readFileSync(file);
+  return windowShot(programPids(p.home)[0]);
 }
 
 test('an ASS sign is drawn where its script puts it; "Override ASS styles" brings plain lines back', async () => {
@@ -160,17 +134,9 @@ Dialogue: 0,0:00:00.00,0:01:00.00,Default,,0,0,0,,Dialogue on the bottom edge
 
 // The first screenshot row (page pixels) of the yellow sign and the last of the green line.
 function brightRows(png, rect) {
-  const file = path.join(fs.mkdtempSync('/tmp/ass-shot-'), 'shot.png');
-  fs.writeFileSync(file, png);
   const r = rect.ratio;
   const [x, y, w, h] = [rect.left, rect.top, rect.width, rect.height].map((v) => Math.round(v * r));
-  const raw = execFileSync(
-    'convert',
-    [file, '-crop', `${w}x${h}+${x}+${y}`, '-depth', '8', 'rgb:-'],
-    {
-      maxBuffer: 64 << 20,
-    },
-  );
+  const { rgb: raw } = imagePixels(png, { x, y, w, h });
   const yellow = [];
   const green = [];
   for (let row = 0; row < h; row++) {

@@ -7,25 +7,19 @@ import { test } from 'node:test';
 import { Key } from 'selenium-webdriver';
 import { makeTurnedClip } from '../lib/media.mjs';
 import { launch, sleep } from '../lib/program.mjs';
+import { imagePixels } from '../lib/screen.mjs';
 
 // Set UPRIGHT_SHOTS to a folder to keep screenshots of the player and the mini player.
 const SHOTS = process.env.UPRIGHT_SHOTS;
 
 // The pixels of an image file, or of the whole screen at half size, as { width, height, rgb }.
-function pixels(file) {
-  const ppm = file
-    ? execFileSync('convert', [file, '-depth', '8', 'ppm:-'], { maxBuffer: 64 << 20 })
-    : execFileSync(
-        'import',
-        ['-silent', '-window', 'root', '-resize', '50%', '-depth', '8', 'ppm:-'],
-        {
-          maxBuffer: 64 << 20,
-        },
-      );
-  const header = ppm.toString('latin1', 0, 40).match(/^P6\s+(\d+)\s+(\d+)\s+255\s/);
-  if (!header) throw new Error('not a PPM image');
-  return { width: +header[1], height: +header[2], rgb: ppm.subarray(header[0].length) };
-}
+const pixels = (file) =>
+  imagePixels(
+    file ??
+      execFileSync('import', ['-silent', '-window', 'root', '-resize', '50%', 'png:-'], {
+        maxBuffer: 64 << 20,
+      }),
+  );
 
 const isRed = (r, g, b) => r > 110 && g < 70 && b < 70;
 const isGreen = (r, g, b) => g > 110 && r < 70 && b < 70;
