@@ -10,6 +10,7 @@
 #include "facts/facts_service.h"
 #include "facts/probe.h"
 #include "facts/protocol.h"
+#include "helper_suite.h"
 #include "media_maker.h"
 #include "test_support.h"
 
@@ -42,10 +43,10 @@ constexpr const char* kChapters =
     "[CHAPTER]\nTIMEBASE=1/1000\nSTART=2000\nEND=3000\ntitle=Ending\n";
 
 // The files every test reads, made once for the suite.
-class FactsTest : public ::testing::Test {
+class FactsTest : public test::HelperSuite {
  protected:
   static void SetUpTestSuite() {
-    dir_ = new test::TempDir();
+    make_folder();
     const auto& d = *dir_;
     test::write_file(d / "a.srt", kSrt);
     test::write_file(d / "a.vtt", kVtt);
@@ -88,27 +89,7 @@ class FactsTest : public ::testing::Test {
     test::write_file(d / "damaged.mkv", bytes);
     test::write_file(d / "notes.mp4", "These are my notes, not a video.\n");
   }
-  static void TearDownTestSuite() {
-    delete dir_;
-    dir_ = nullptr;
-  }
-  static std::string path(const char* name) { return *dir_ / name; }
-
-  // Runs ffmpeg with `line` split at spaces; "@name" is that file in the suite's folder.
-  static void make(const std::string& line) {
-    ASSERT_TRUE(test::ffmpeg_line(dir_->path(), line)) << line;
-  }
-
-  static HelperOptions options() {
-    HelperOptions o;
-    o.program = ORVENA_MEDIA_HELPER;
-    o.test_hooks = true;
-    return o;
-  }
-
-  static test::TempDir* dir_;
 };
-test::TempDir* FactsTest::dir_ = nullptr;
 
 const ordered_json& stream(const ordered_json& facts, int index) {
   return facts.at("streams").at(static_cast<size_t>(index));

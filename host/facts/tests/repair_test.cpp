@@ -12,6 +12,7 @@
 #include "facts/av_input.h"
 #include "facts/facts_service.h"
 #include "facts/protocol.h"
+#include "helper_suite.h"
 #include "media_maker.h"
 #include "test_support.h"
 
@@ -74,11 +75,11 @@ ReadBack read_back(const std::string& path) {
   return r;
 }
 
-class RepairTest : public ::testing::Test {
+class RepairTest : public test::HelperSuite {
  protected:
   static void SetUpTestSuite() {
     av_log_set_level(AV_LOG_QUIET);
-    dir_ = new test::TempDir();
+    make_folder();
     const std::string d = dir_->path();
     ASSERT_TRUE(test::ffmpeg({"-f",
                               "lavfi",
@@ -110,11 +111,6 @@ class RepairTest : public ::testing::Test {
     ASSERT_TRUE(test::make_small_mp4(d + "/small.mp4", 2));
     test::write_file(d + "/notes.mp4", std::string(5000, 'x'));
   }
-  static void TearDownTestSuite() {
-    delete dir_;
-    dir_ = nullptr;
-  }
-  static std::string path(const char* name) { return *dir_ / name; }
   static HelperOptions options() {
     HelperOptions o;
     o.program = ORVENA_MEDIA_HELPER;
@@ -136,9 +132,7 @@ class RepairTest : public ::testing::Test {
     for (const auto& e : fs::directory_iterator(folder, ec)) out.push_back(e.path().filename());
     return out;
   }
-  static test::TempDir* dir_;
 };
-test::TempDir* RepairTest::dir_ = nullptr;
 
 TEST_F(RepairTest, ADamagedWebmBecomesACleanOneWithTheSameStreams) {
   test::TestHome home;

@@ -11,6 +11,7 @@
 #include "common/text.h"
 #include "facts/facts_service.h"
 #include "facts/protocol.h"
+#include "helper_suite.h"
 #include "media_maker.h"
 #include "test_support.h"
 
@@ -56,10 +57,10 @@ Decoded look_at(const std::string& jpeg) {
   return d;
 }
 
-class ThumbnailTest : public ::testing::Test {
+class ThumbnailTest : public test::HelperSuite {
  protected:
   static void SetUpTestSuite() {
-    dir_ = new test::TempDir();
+    make_folder();
     auto& d = *dir_;
     const std::string h264 = "-c:v libx264 -preset ultrafast -pix_fmt yuv420p";
     // A picture with a white top half over a black bottom half, to tell which way is up.
@@ -91,23 +92,7 @@ class ThumbnailTest : public ::testing::Test {
     const std::string whole = test::read_file(d / "plain.mp4");
     test::write_file(d / "cut.mp4", whole.substr(0, whole.size() / 3));
   }
-  static void TearDownTestSuite() {
-    delete dir_;
-    dir_ = nullptr;
-  }
-  static void make(const std::string& args) {
-    ASSERT_TRUE(test::ffmpeg_line(dir_->path(), args)) << args;
-  }
-  static std::string path(const char* name) { return *dir_ / name; }
-  static HelperOptions options() {
-    HelperOptions o;
-    o.program = ORVENA_MEDIA_HELPER;
-    o.test_hooks = true;
-    return o;
-  }
-  static test::TempDir* dir_;
 };
-test::TempDir* ThumbnailTest::dir_ = nullptr;
 
 TEST(ThumbnailRules, SeekTimesAndHeights) {
   const std::tuple<double, double, double> seeks[] = {
