@@ -130,4 +130,23 @@ test("a script's family that only the Matroska file's attachment has is drawn in
   const without = await lineWidths(home, bare, 'ass-without-attachment.png');
   assert.ok(attached.top > 1.5 * without.top, `with the attachment ${attached.top} px, without ${without.top} px`);
   assert.ok(Math.abs(without.middle - attached.middle) <= 4, 'the system family drawn alike in both');
+
+  // As fan releases carry it: the script as the file's own track, tagged English, and the font
+  // attached to the same file.
+  const script = path.join(home, 'en.ass');
+  fs.writeFileSync(script, SCRIPT);
+  // In a folder of its own, so that no sidecar script stands beside it.
+  const own = path.join(home, 'Release');
+  fs.mkdirSync(own);
+  const release = path.join(own, 'Release.mkv');
+  execFileSync('ffmpeg', [
+    '-loglevel', 'error', '-y', '-i', bare, '-i', script, '-map', '0', '-map', '1', '-c', 'copy',
+    '-metadata:s:s:0', 'language=eng', '-metadata:s:s:0', 'title=Full subtitles',
+    '-attach', font, '-metadata:s:t', 'mimetype=application/x-truetype-font', release,
+  ]);
+  const streams = execFileSync('ffprobe', ['-v', 'error', '-show_entries', 'stream=codec_name',
+    '-of', 'csv=p=0', release], { encoding: 'utf8' }).trim().split('\n');
+  assert.deepEqual(streams, ['h264', 'aac', 'ass', 'ttf'], 'video, sound, the script and its font');
+  const embedded = await lineWidths(home, release, 'ass-embedded-attached-font.png');
+  assert.ok(embedded.top > 1.5 * embedded.middle, `embedded track: attached face ${embedded.top} px, DejaVu Serif ${embedded.middle} px`);
 });
